@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -98,6 +99,7 @@ void TForm1::createControls() {
 void TForm1::applyWindowSettings() {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QString::fromUtf8("Обработка dbf для kvoter"));
+  setWindowIcon(QIcon(QStringLiteral(":/icons/kvoter.png")));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFont(WindowFont());

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QIcon>
+#include <QImage>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -370,6 +372,18 @@ TEST_F(WindowTest, ControlsStandWhereTheWindowPutsThem) {
   } while (w != form_->CheckListBox1);
   EXPECT_EQ(order, (std::vector<std::string>{"CheckListBox1", "Button2", "Button3", "Button1",
                                              "Button4", "CheckBox1"}));
+}
+
+TEST_F(WindowTest, TheWindowCarriesItsOwn32PixelIcon) {
+  Open({std::nullopt});
+  const QIcon icon = form_->windowIcon();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(32, 32)});
+  const QImage image = icon.pixmap(32, 32).toImage();
+  EXPECT_EQ(image.size(), QSize(32, 32));
+  EXPECT_TRUE(image.hasAlphaChannel());
+  EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);      // the corner around the sheet is clear
+  EXPECT_EQ(qAlpha(image.pixel(12, 16)), 255);  // the sheet itself is drawn
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 // The program: the application object, the one window, the event loop.
 #include <QApplication>
+#include <QTranslator>
 
 #include "app/dialogs.h"
 #include "app/error_dialog.h"
 #include "app/form1.h"
+#include "app/qt_translations.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
+  QTranslator qtTexts;
+  if (!InstallQtRussianTexts(qtTexts))
+    qWarning("Qt's Russian texts (qtbase_ru) are missing: dialog buttons stay English");
   QtWindowDialogs startupDialogs(nullptr);
   RunHandler(startupDialogs, [] {
     TForm1 window;
