@@ -20,6 +20,7 @@
 #include <QTreeView>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "app/form1.h"
 #include "platform/temp_dir.h"
@@ -41,16 +42,28 @@ QAbstractButton* ButtonNamed(const QList<QAbstractButton*>& buttons, const QStri
   return nullptr;
 }
 
-// Runs `answer` on the modal dialog of type T once it is up; `seen` tells
-// whether it came.
+// Runs `answer` on the modal dialog of type T once it is up, looking every
+// 10 ms for at most 5 s; `seen` tells whether it came. Any other modal
+// dialog is rejected, so a failing test ends instead of waiting.
 template <class T>
 void WhenModal(bool& seen, std::function<void(T&)> answer) {
-  QTimer::singleShot(0, [&seen, answer] {
-    T* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    seen = true;
-    answer(*dialog);
+  auto* poll = new QTimer;
+  auto tries = std::make_shared<int>(500);
+  QObject::connect(poll, &QTimer::timeout, [poll, tries, &seen, answer] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (T* dialog = qobject_cast<T*>(modal)) {
+      poll->deleteLater();
+      poll->stop();
+      seen = true;
+      answer(*dialog);
+    } else if (modal != nullptr || --*tries == 0) {
+      poll->deleteLater();
+      poll->stop();
+      ADD_FAILURE() << "expected dialog did not come";
+      if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
+    }
   });
+  poll->start(10);
 }
 
 class RussianQtTexts : public testing::Test {
