@@ -36,6 +36,11 @@ QStringList Texts(const QList<QAbstractButton*>& buttons) {
   return texts;
 }
 
+QString LabelText(const QWidget& dialog, const char* name) {
+  const auto* label = dialog.findChild<QLabel*>(QLatin1String(name));
+  return label != nullptr ? label->text() : QStringLiteral("<no label %1>").arg(name);
+}
+
 QAbstractButton* ButtonNamed(const QList<QAbstractButton*>& buttons, const QString& text) {
   for (QAbstractButton* b : buttons)
     if (b->text().remove(QLatin1Char('&')) == text) return b;
@@ -43,8 +48,9 @@ QAbstractButton* ButtonNamed(const QList<QAbstractButton*>& buttons, const QStri
 }
 
 // Runs `answer` on the modal dialog of type T once it is up, looking every
-// 10 ms for at most 5 s; `seen` tells whether it came. Any other modal
-// dialog is rejected, so a failing test ends instead of waiting.
+// 10 ms for at most 5 s; `seen` tells whether it came. A dialog the answer
+// leaves open, or any other modal dialog, is rejected, so a failing test
+// ends instead of waiting.
 template <class T>
 void WhenModal(bool& seen, std::function<void(T&)> answer) {
   auto* poll = new QTimer;
@@ -56,10 +62,11 @@ void WhenModal(bool& seen, std::function<void(T&)> answer) {
       poll->stop();
       seen = true;
       answer(*dialog);
+      if (dialog->isVisible()) dialog->reject();  // an answer cut short by a failure
     } else if (modal != nullptr || --*tries == 0) {
       poll->deleteLater();
       poll->stop();
-      ADD_FAILURE() << "expected dialog did not come";
+      ADD_FAILURE() << "no " << T::staticMetaObject.className() << " came";
       if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
     }
   });
@@ -92,30 +99,27 @@ TEST_F(RussianQtTexts, TheOpenDialogAndTheSummaryPromptSpeakRussianUnderTheCLoca
   bool opened = false;
   const QString chosen = QString::fromStdString((dir_.Path() / "PENS1.DBF").string());
   WhenModal<QFileDialog>(opened, [&chosen](QFileDialog& dialog) {
-    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"))->text(),
-              QString::fromUtf8("Перейти к:"));
-    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text(),
-              QString::fromUtf8("&Имя файла:"));
-    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("fileTypeLabel"))->text(),
-              QString::fromUtf8("Типы файлов:"));
-    const QAbstractItemModel* columns =
-        dialog.findChild<QTreeView*>(QStringLiteral("treeView"))->header()->model();
+    EXPECT_EQ(LabelText(dialog, "lookInLabel"), QString::fromUtf8("Перейти к:"));
+    EXPECT_EQ(LabelText(dialog, "fileNameLabel"), QString::fromUtf8("&Имя файла:"));
+    EXPECT_EQ(LabelText(dialog, "fileTypeLabel"), QString::fromUtf8("Типы файлов:"));
+    const auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    const QAbstractItemModel* columns = view->header()->model();
     QStringList headers;
     for (int c = 0; c < columns->columnCount(); ++c)
       headers << columns->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(headers,
               QStringList({QString::fromUtf8("Имя"), QString::fromUtf8("Размер"),
                            QString::fromUtf8("Тип"), QString::fromUtf8("Дата изменения")}));
-    const QList<QAbstractButton*> buttons =
-        dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->buttons();
+    const auto* box = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_NE(box, nullptr);
+    const QList<QAbstractButton*> buttons = box->buttons();
     EXPECT_EQ(Texts(buttons),
               QStringList({QString::fromUtf8("Открыть"), QString::fromUtf8("Отмена")}));
     dialog.selectFile(chosen);
     QAbstractButton* open = ButtonNamed(buttons, QString::fromUtf8("Открыть"));
-    if (open != nullptr)
-      open->click();
-    else
-      dialog.reject();
+    ASSERT_NE(open, nullptr);
+    open->click();
   });
   form.show();
   ASSERT_TRUE(opened);
