@@ -10,6 +10,9 @@
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
+  // The menu entry kvoter.desktop: desktops take the icon of the running
+  // window from it.
+  QGuiApplication::setDesktopFileName(QStringLiteral("kvoter"));
   QTranslator qtTexts;
   if (!InstallQtRussianTexts(qtTexts))
     qWarning("Qt's Russian texts (qtbase_ru) are missing: dialog buttons stay English");
