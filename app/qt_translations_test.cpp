@@ -53,8 +53,8 @@ QAbstractButton* ButtonNamed(const QList<QAbstractButton*>& buttons, const QStri
 // ends instead of waiting.
 template <class T>
 void WhenModal(bool& seen, std::function<void(T&)> answer) {
-  auto* poll =
-      new QTimer(QCoreApplication::instance());  // freed at the latest with the application
+  // Freed when the answer is given, at the latest with the application.
+  auto* poll = new QTimer(QCoreApplication::instance());
   auto tries = std::make_shared<int>(500);
   QObject::connect(poll, &QTimer::timeout, [poll, tries, &seen, answer] {
     QWidget* modal = QApplication::activeModalWidget();
