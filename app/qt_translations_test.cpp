@@ -141,4 +141,16 @@ TEST_F(RussianQtTexts, TheOpenDialogAndTheSummaryPromptSpeakRussianUnderTheCLoca
   EXPECT_TRUE(fs::exists(dir_.Path() / "74931.txt"));
 }
 
+TEST_F(RussianQtTexts, TheErrorDialogsButtonReadsOkInCyrillic) {
+  ASSERT_TRUE(InstallQtRussianTexts(translator_));
+  bool shown = false;
+  WhenModal<QMessageBox>(shown, [](QMessageBox& box) {
+    // "ОК" in Cyrillic letters, as a Russian Windows writes it.
+    EXPECT_EQ(Texts(box.buttons()), QStringList({QString::fromUtf8("ОК")}));
+    box.accept();
+  });
+  QMessageBox::critical(nullptr, QStringLiteral("kvoter"), QStringLiteral("x"));
+  EXPECT_TRUE(shown);
+}
+
 }  // namespace
