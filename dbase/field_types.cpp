@@ -5,18 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/codepage.h"
 #include "dbase/decimal.h"
+#include "platform/bytes.h"
+#include "platform/codepage.h"
 
 namespace {
-
-std::string_view TrimBlanks(std::string_view s) {
-  size_t b = 0;
-  size_t e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\0')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\0')) --e;
-  return s.substr(b, e - b);
-}
 
 uint32_t LittleEndian32(std::string_view raw, size_t at) {
   uint32_t v = 0;
@@ -26,9 +19,7 @@ uint32_t LittleEndian32(std::string_view raw, size_t at) {
 }
 
 ValueState FormatText(std::string_view raw, bool cp866, std::string& out) {
-  size_t e = raw.size();
-  while (e > 0 && (raw[e - 1] == ' ' || raw[e - 1] == '\0')) --e;
-  out.assign(raw.data(), e);
+  out.assign(TrimTrailingBlanks(raw));
   if (cp866) Cp866ToCp1251InPlace(out.data(), out.size());
   return ValueState::Value;
 }

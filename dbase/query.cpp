@@ -7,6 +7,7 @@
 #include "dbase/engine.h"
 #include "dbase/file_io.h"
 #include "dbase/sql.h"
+#include "platform/bytes.h"
 
 std::string StringList::Text() const {
   std::string text;
@@ -18,17 +19,6 @@ std::string StringList::Text() const {
 }
 
 namespace {
-
-bool SameFieldName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // The rows of one SELECT: its own handle on the file, the current record
 // copied out of the read block so it stays valid after the last FindNext.
@@ -79,12 +69,9 @@ class ResultField : public Field {
     if (state == ValueState::Null) return 0;
     if (state == ValueState::Bad)
       Refuse("holds", "which is not a valid " + std::string(Def().rule->description));
-    size_t b = 0, e = text.size();
-    while (b < e && text[b] == ' ') ++b;
-    while (e > b && text[e - 1] == ' ') --e;
     Decimal d;
     long long value = 0;
-    if (!ParseDecimal(std::string_view(text).substr(b, e - b), DecimalSyntax{.comma = true}, d) ||
+    if (!ParseDecimal(TrimBlanks(text), DecimalSyntax{.comma = true}, d) ||
         !DecimalToInteger(d, INT32_MIN, INT32_MAX, value))
       Refuse("value", "is not an integer");
     return static_cast<int32_t>(value);
@@ -199,7 +186,7 @@ const FieldDef& Query::FieldDefs(int i) const {
 Field& Query::FieldByName(const std::string& name) {
   Result& r = impl_->Open();
   for (const auto& f : r.fields)
-    if (SameFieldName(f->FieldName(), name)) return *f;
+    if (SameIgnoringAsciiCase(f->FieldName(), name)) return *f;
   throw DbError("Table " + r.file.Path() + " has no field " + name);
 }
 
