@@ -45,6 +45,15 @@ inline std::string_view TrimBlanks(std::string_view s) {
 
 inline bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 
+// Drops trailing separators but keeps a root ("/", "C:\").
+inline std::string_view WithoutTrailingSeparators(std::string_view dir) {
+  while (dir.size() > 1 && IsPathSeparator(dir.back())) {
+    if (dir.size() == 3 && dir[1] == ':') break;
+    dir.remove_suffix(1);
+  }
+  return dir;
+}
+
 // `name` inside `directory`: one "/" between them unless the directory
 // already ends in "/" or "\"; an empty directory leaves the bare name (the
 // current directory's).

@@ -12,19 +12,11 @@
 
 #include "platform/bytes.h"
 #include "platform/error.h"
+#include "platform/host_names.h"
 
 namespace {
 
 unsigned char FoldCase(char c) { return static_cast<unsigned char>(AsciiLower(c)); }
-
-// Drops trailing separators but keeps a root ("/", "C:\").
-std::string WithoutTrailingSeparators(std::string dir) {
-  while (dir.size() > 1 && IsPathSeparator(dir.back())) {
-    if (dir.size() == 3 && dir[1] == ':') break;
-    dir.pop_back();
-  }
-  return dir;
-}
 
 [[noreturn]] void RaiseDirectoryError(const std::string& dir, int error) {
   throw InOutError("Cannot open directory " + dir + ": " + std::strerror(error));
@@ -81,17 +73,10 @@ bool FileNameLess(const std::string& a, const std::string& b) {
   });
 }
 
-bool SameDirectory(const std::string& a, const std::string& b) {
-  const std::string x = WithoutTrailingSeparators(a);
-  const std::string y = WithoutTrailingSeparators(b);
-  return std::equal(x.begin(), x.end(), y.begin(), y.end(),
-                    [](char p, char q) { return FoldCase(p) == FoldCase(q); });
-}
-
 FileList::FileList(DirectoryReader& reader) : reader_(reader) {}
 
 void FileList::SetDirectory(const std::string& dir) {
-  const std::string full = reader_.Enter(WithoutTrailingSeparators(dir));
+  const std::string full = reader_.Enter(std::string(WithoutTrailingSeparators(dir)));
   if (!directory_.empty() && SameDirectory(full, directory_)) return;
   items_ = Read(full);
   directory_ = full;

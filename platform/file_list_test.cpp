@@ -108,35 +108,24 @@ TEST_F(FileListTest, UpdateOfADirectoryThatHasGoneRaises) {
   EXPECT_THROW(list.Update(), InOutError);
 }
 
-// A reader that only records the calls: the comparison of directory names
-// without regard to case cannot be shown on a case-sensitive file system.
-class RecordingReader : public DirectoryReader {
- public:
-  std::string Enter(const std::string& dir) override {
-    entered.push_back(dir);
-    return dir;
-  }
-  std::vector<std::string> PlainFiles(const std::string&) override {
-    ++reads;
-    return {"b", "A"};
-  }
-  std::vector<std::string> entered;
-  int reads = 0;
-};
-
-TEST(FileListCompare, ADirectoryDifferingOnlyInCaseIsTheOneShown) {
-  RecordingReader reader;
-  FileList list(reader);
-  list.SetDirectory("C:\\Data\\Pay");
-  list.SetDirectory("c:\\DATA\\pay\\");
-  EXPECT_EQ(reader.reads, 1);
-  EXPECT_EQ(reader.entered, (Names{"C:\\Data\\Pay", "c:\\DATA\\pay"}));
-  EXPECT_EQ(list.Items(), (Names{"A", "b"}));
-  list.SetDirectory("c:\\data\\pay2");
-  EXPECT_EQ(reader.reads, 2);
+TEST_F(FileListTest, FoldersWhoseNamesDifferOnlyInCaseAreTwoFolders) {
+  dir_.Write("pay/LOWER.DBF", "x");
+  dir_.Write("Pay/UPPER.DBF", "x");
+  const std::string lower = (dir_.Path() / "pay").string();
+  const std::string upper = (dir_.Path() / "Pay").string();
+  FileList list;
+  list.SetDirectory(lower);
+  list.SetDirectory(upper + "/");
+  EXPECT_EQ(list.Directory(), upper);
+  EXPECT_EQ(list.Items(), (Names{"UPPER.DBF"}));
+  EXPECT_EQ(fs::current_path(), dir_.Path() / "Pay");
+  list.SetDirectory(lower);
+  EXPECT_EQ(list.Directory(), lower);
+  EXPECT_EQ(list.Items(), (Names{"LOWER.DBF"}));
+  EXPECT_EQ(fs::current_path(), dir_.Path() / "pay");
 }
 
-TEST(FileListCompare, NameOrderAndDirectoryEquality) {
+TEST(FileListCompare, NameOrder) {
   struct Case {
     const char* a;
     const char* b;
@@ -148,11 +137,6 @@ TEST(FileListCompare, NameOrderAndDirectoryEquality) {
       {"a", "ab", true}, {"\x8f", "\xe0", true}, {"Z.dbf", "a.dbf", false},
   };
   for (const Case& c : order) EXPECT_EQ(FileNameLess(c.a, c.b), c.less) << c.a << " < " << c.b;
-  EXPECT_TRUE(SameDirectory("/Tmp/Pen", "/tmp/pen/"));
-  EXPECT_TRUE(SameDirectory("C:\\", "c:\\"));
-  EXPECT_TRUE(SameDirectory("/", "/"));
-  EXPECT_FALSE(SameDirectory("/tmp/pen", "/tmp/pe"));
-  EXPECT_FALSE(SameDirectory("/tmp/\xc0", "/tmp/\xe0"));  // no folding beyond ASCII
 }
 
 }  // namespace
