@@ -24,11 +24,13 @@ ValueState FormatText(std::string_view raw, bool cp866, std::string& out) {
   return ValueState::Value;
 }
 
-// N and F: the stored decimal, blanks (or the asterisks of an overflow)
-// meaning NULL.
+// N and F: the stored decimal between its padding blanks; a blank field is
+// NULL. Anything else is no number: in particular the asterisks dBASE
+// writes when a value did not fit the width, which must never pass for an
+// amount (neither as NULL nor with the asterisks dropped).
 ValueState FormatNumber(std::string_view raw, bool, std::string& out) {
-  std::string_view t = TrimBlanks(raw);
-  while (!t.empty() && t.front() == '*') t.remove_prefix(1);
+  out.clear();
+  const std::string_view t = TrimBlanks(raw);
   if (t.empty()) return ValueState::Null;
   Decimal d;
   if (!ParseDecimal(t, DecimalSyntax{.comma = true, .exponent = true}, d)) return ValueState::Bad;

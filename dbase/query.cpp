@@ -8,6 +8,7 @@
 #include "dbase/file_io.h"
 #include "dbase/sql.h"
 #include "platform/bytes.h"
+#include "platform/codepage.h"
 
 std::string StringList::Text() const {
   std::string text;
@@ -58,8 +59,7 @@ class ResultField : public Field {
 
   std::string AsString() const override {
     std::string text;
-    if (Read(text) == ValueState::Bad)
-      Refuse("holds", "which is not a valid " + std::string(Def().rule->description));
+    if (Read(text) == ValueState::Bad) RefuseStored();
     return text;
   }
 
@@ -67,13 +67,12 @@ class ResultField : public Field {
     std::string text;
     const ValueState state = Read(text);
     if (state == ValueState::Null) return 0;
-    if (state == ValueState::Bad)
-      Refuse("holds", "which is not a valid " + std::string(Def().rule->description));
+    if (state == ValueState::Bad) RefuseStored();
     Decimal d;
     long long value = 0;
     if (!ParseDecimal(TrimBlanks(text), DecimalSyntax{.comma = true}, d) ||
         !DecimalToInteger(d, INT32_MIN, INT32_MAX, value))
-      Refuse("value", "is not an integer");
+      Refuse("is not an integer");
     return static_cast<int32_t>(value);
   }
 
@@ -87,12 +86,21 @@ class ResultField : public Field {
     return f.rule->format(raw, result_.header.cp866, out);
   }
 
-  [[noreturn]] void Refuse(const char* verb, const std::string& why) const {
+  // Stored bytes the field's type cannot read: "Table T, record 17,
+  // column SUMMA: '***********' is not a number".
+  [[noreturn]] void RefuseStored() const {
+    const FieldTypeRule& rule = *Def().rule;
+    Refuse(rule.write == WriteKind::Number ? std::string("is not a number")
+                                           : "is not a valid " + std::string(rule.description));
+  }
+
+  [[noreturn]] void Refuse(const std::string& why) const {
     const DbfField& f = Def();
     std::string raw(result_.current.data() + f.offset, static_cast<size_t>(f.width));
+    if (result_.header.cp866) Cp866ToCp1251InPlace(raw.data(), raw.size());
     throw DbError("Table " + result_.file.Path() + ", record " +
-                  std::to_string(result_.currentIndex + 1) + ", field " + f.name + " " + verb +
-                  " '" + raw + "' " + why);
+                  std::to_string(result_.currentIndex + 1) + ", column " + f.name + ": '" + raw +
+                  "' " + why);
   }
 
   const Result& result_;
