@@ -1,6 +1,7 @@
 #include "dbase/dbf_table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 
@@ -191,6 +192,17 @@ void EncodeValue(const DbfField& field, std::string_view text, bool quoted, bool
                std::to_string(field.decimals) + ")");
       std::memset(dest, ' ', width - fixed.size());
       std::memcpy(dest + width - fixed.size(), fixed.data(), fixed.size());
+      return;
+    }
+    case WriteKind::Integer: {
+      const std::string_view t = quoted ? TrimBlanks(text) : text;
+      Decimal d;
+      long long value = 0;
+      if (width != 4 || !ParseDecimal(t, {}, d) ||
+          !DecimalToInteger(d, INT32_MIN, INT32_MAX, value))
+        refuse("is not a whole number from -2147483648 to 2147483647");
+      const auto bits = static_cast<uint32_t>(static_cast<int32_t>(value));
+      for (size_t i = 0; i < 4; ++i) dest[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
       return;
     }
     case WriteKind::None:

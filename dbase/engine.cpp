@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -90,6 +91,17 @@ class Condition {
                         std::string(where->value.text) + "' in WHERE is not a number");
         }
         break;
+      case WriteKind::Integer: {
+        Decimal d;
+        long long value = 0;
+        if (!ParseDecimal(v, {}, d))
+          throw DbError("Table " + path + ", column " + field_->name + ": value '" +
+                        std::string(where->value.text) + "' in WHERE is not a number");
+        // A value no integer field can hold matches no row.
+        wholeInRange_ = DecimalToInteger(d, INT32_MIN, INT32_MAX, value);
+        integer_ = static_cast<int32_t>(value);
+        break;
+      }
       case WriteKind::None:
         throw DbError("Table " + path + ", column " + field_->name +
                       ": the engine cannot compare " + field_->rule->description + " fields");
@@ -100,6 +112,11 @@ class Condition {
     if (!active_) return true;
     std::string_view raw(record + field_->offset, static_cast<size_t>(field_->width));
     if (field_->rule->write == WriteKind::Text) return TrimBlanks(raw) == text_;
+    if (field_->rule->write == WriteKind::Integer) {
+      uint32_t bits = 0;
+      for (size_t i = raw.size(); i-- > 0;) bits = (bits << 8) | static_cast<uint8_t>(raw[i]);
+      return wholeInRange_ && raw.size() == 4 && static_cast<int32_t>(bits) == integer_;
+    }
     std::string_view t = TrimBlanks(raw);
     if (t.empty()) return null_;
     if (null_) return false;
@@ -113,6 +130,8 @@ class Condition {
   std::string text_;
   Decimal number_;
   bool null_ = false;
+  int32_t integer_ = 0;
+  bool wholeInRange_ = false;
 };
 
 void Update(const std::string& directory, const Statement& st) {

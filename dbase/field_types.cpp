@@ -168,7 +168,7 @@ constexpr FieldTypeRule kRules[] = {
     {'C', ftString, "character", true, ' ', WriteKind::Text, FormatText},
     {'N', ftFloat, "numeric", false, ' ', WriteKind::Number, FormatNumber},
     {'F', ftFloat, "float", false, ' ', WriteKind::Number, FormatNumber},
-    {'I', ftInteger, "integer", false, '\0', WriteKind::None, FormatInteger},
+    {'I', ftInteger, "integer", false, '\0', WriteKind::Integer, FormatInteger},
     {'+', ftAutoInc, "autoincrement", false, '\0', WriteKind::None, FormatInteger},
     {'D', ftDate, "date", false, ' ', WriteKind::None, FormatDate},
     {'L', ftBoolean, "logical", false, ' ', WriteKind::None, FormatLogical},

@@ -13,7 +13,9 @@
 
 enum class ValueState { Value, Null, Bad };
 
-enum class WriteKind { None, Text, Number };
+// Text: blank-padded characters; Number: a decimal in text; Integer: four
+// bytes little-endian, signed.
+enum class WriteKind { None, Text, Number, Integer };
 
 struct FieldTypeRule {
   char letter;
