@@ -5,12 +5,13 @@
 
 #include "platform/bytes.h"
 #include "platform/error.h"
+#include "platform/host_names.h"
 #include "register/text.h"
 
 namespace {
 
 [[noreturn]] void CannotCreate(const std::string& folder) {
-  throw InOutError("Cannot create " + folder + " directory.");
+  throw InOutError("Cannot create " + HostNameForDisplay(folder) + " directory.");
 }
 
 bool IsFolder(const std::string& path) {

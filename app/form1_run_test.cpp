@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
+#include <QListWidgetItem>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
@@ -182,6 +184,57 @@ TEST_F(WholeRunTest, CommandsDuringARunAreIgnored) {
   EXPECT_EQ(dialogs_->shown.size(), 2u);  // one summary, one result: one run
   EXPECT_EQ(dialogs_->opens, 1);          // the start-up choice only
   EXPECT_EQ(Sent().size(), 2u);
+}
+
+// Records the caption Button2 shows each time it is painted.
+class CaptionRecorder : public QObject {
+ public:
+  explicit CaptionRecorder(QPushButton& button) : button_(button) {
+    button_.installEventFilter(this);
+  }
+  std::vector<std::string> captions;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &button_ && event->type() == QEvent::Paint)
+      captions.push_back(button_.text().toStdString());
+    return false;
+  }
+
+ private:
+  QPushButton& button_;
+};
+
+// Host names are UTF-8 here: a list and its folder named in Cyrillic show
+// as their letters in the caption and in the error dialog.
+TEST_F(WholeRunTest, CyrillicFileAndFolderNamesShowAsTheirLetters) {
+  const fs::path folder = dir_.Path() / "Выплаты";
+  fs::create_directories(folder);
+  fs::copy_file(lists_ / "PENS2.DBF", folder / "Пенсии.dbf");
+  Open(folder / "Пенсии.dbf");
+  EXPECT_EQ(form_->CheckListBox1->item(0)->text().toStdString(), "Пенсии.dbf");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  Tick({"Пенсии.dbf"});
+  dialogs_->replies = {DialogAnswer::No};
+  CaptionRecorder recorder(*form_->Button2);
+  QTest::mouseClick(form_->Button2, Qt::LeftButton);
+  EXPECT_NE(
+      std::find(recorder.captions.begin(), recorder.captions.end(), "Обрабатываем: Пенсии.dbf"),
+      recorder.captions.end());
+  ASSERT_EQ(dialogs_->shown.size(), 1u);  // the summary: the run went through
+
+  // The second record's amount overflowed: the error names file and folder.
+  std::string list = ReadBytes(folder / "Пенсии.dbf");
+  list.replace(257 + 128 + 117, 11, "***********");
+  WriteBytes(folder / "Пенсии.dbf", list);
+  Tick({"Пенсии.dbf"});
+  QTest::mouseClick(form_->Button2, Qt::LeftButton);
+  ASSERT_EQ(dialogs_->shown.size(), 2u);
+  EXPECT_EQ(dialogs_->shown[1].icon, DialogIcon::Error);
+  EXPECT_EQ(Cp1251ToUtf8(dialogs_->shown[1].text),
+            "Table " + (folder / "Пенсии.dbf").string() +
+                ", record 2, column SUMMA: '***********' is not a number.");
+  EXPECT_EQ(form_->Button2->text().toStdString(), "Обрабатываем: Пенсии.dbf");
 }
 
 }  // namespace

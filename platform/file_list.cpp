@@ -19,7 +19,8 @@ namespace {
 unsigned char FoldCase(char c) { return static_cast<unsigned char>(AsciiLower(c)); }
 
 [[noreturn]] void RaiseDirectoryError(const std::string& dir, int error) {
-  throw InOutError("Cannot open directory " + dir + ": " + std::strerror(error));
+  throw InOutError("Cannot open directory " + HostNameForDisplay(dir) + ": " +
+                   std::strerror(error));
 }
 
 struct DirCloser {

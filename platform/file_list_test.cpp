@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include "platform/codepage.h"
 #include "platform/error.h"
 #include "platform/temp_dir.h"
 
@@ -96,6 +97,14 @@ TEST_F(FileListTest, ADirectoryThatCannotBeEnteredRaisesNamingItAndChangesNothin
     EXPECT_EQ(list.Items(), (Names{"kept.dbf", "plain.txt"})) << what;
     EXPECT_EQ(fs::current_path(), dir_.Path()) << what;
   }
+}
+
+TEST_F(FileListTest, ACyrillicDirectoryShowsAsItsLettersInTheError) {
+  FileList list;
+  EXPECT_EQ(MessageOf([&] {
+              list.SetDirectory((dir_.Path() / "Выплаты").string());
+            }).rfind("Cannot open directory " + dir_.Path().string() + Cp1251("/Выплаты: "), 0),
+            0u);
 }
 
 TEST_F(FileListTest, UpdateOfADirectoryThatHasGoneRaises) {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/codepage.h"
+#include "platform/host_names.h"
 #include "register/text.h"
 
 namespace {
@@ -126,7 +127,8 @@ void AppendRowValues(std::string& statement, const std::vector<Field*>& fields,
 
 void ImportTable(std::string combined, std::string list, std::string directory, Query& query1,
                  Query& query2, ImportView& view) {
-  view.SetButton2Caption(Cp1251("Обрабатываем: ") + list);
+  // The caption shows the name; the statements open the file by the host's bytes.
+  view.SetButton2Caption(Cp1251("Обрабатываем: ") + HostNameForDisplay(list));
   view.Repaint();
 
   query1.DatabaseName = directory;
@@ -143,8 +145,9 @@ void ImportTable(std::string combined, std::string list, std::string directory, 
     types[i] = query1.FieldDefs(i).DataType;
     fields[i] = &query1.Fields(i);
     if (!Copyable(types[i]))
-      throw DbError("Payment list " + list + ": column " + fields[i]->FieldName() + " is of " +
-                    TypeName(types[i]) + " type, which cannot be copied into " + combined);
+      throw DbError("Payment list " + HostNameForDisplay(list) + ": column " +
+                    fields[i]->FieldName() + " is of " + TypeName(types[i]) +
+                    " type, which cannot be copied into " + combined);
   }
 
   const std::string head = InsertHead(combined, fields);

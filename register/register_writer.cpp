@@ -8,6 +8,7 @@
 #include "platform/bytes.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
+#include "platform/host_names.h"
 #include "register/field_pad.h"
 #include "register/text.h"
 
@@ -142,7 +143,8 @@ int32_t Kopecks(std::string_view amount, const std::string& dumpPath, int64_t li
   try {
     return SumToKopecks(std::string(TrimView(amount)));
   } catch (const ConvertError& e) {
-    throw ConvertError(dumpPath + ", line " + std::to_string(lineNumber) + ": " + e.what());
+    throw ConvertError(HostNameForDisplay(dumpPath) + ", line " + std::to_string(lineNumber) +
+                       ": " + e.what());
   }
 }
 
@@ -191,7 +193,7 @@ RegisterSummary WriteRegister(std::string directory, bool benefitLayout, FileSys
   int64_t count = 0;
   for (std::string_view line; dump.Next(line);) {
     if (++count > std::numeric_limits<int32_t>::max())
-      throw Error(dumpPath + ": too many lines for one register");
+      throw Error(HostNameForDisplay(dumpPath) + ": too many lines for one register");
     Values values{};
     ReadDumpItems(line, benefitLayout, values);
     AppendRegisterRecord(block, values, count);
