@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QImage>
 #include <QListWidgetItem>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
@@ -15,6 +17,7 @@
 
 #include "app/form1.h"
 #include "app/scripted_dialogs.h"
+#include "dbase/query.h"
 #include "ftp/ftp_test_server.h"
 #include "platform/codepage.h"
 #include "platform/temp_dir.h"
@@ -235,6 +238,33 @@ TEST_F(WholeRunTest, CyrillicFileAndFolderNamesShowAsTheirLetters) {
             "Table " + (folder / "Пенсии.dbf").string() +
                 ", record 2, column SUMMA: '***********' is not a number.");
   EXPECT_EQ(form_->Button2->text().toStdString(), "Обрабатываем: Пенсии.dbf");
+}
+
+// A list without rows sets the bar's maximum to 0; a Qt bar whose minimum
+// and maximum are both 0 shows its busy animation, as if the run went on.
+TEST_F(WholeRunTest, AfterARunEndingOnAnEmptyListTheBarIsIdleAndEmpty) {
+  {
+    Query q;
+    q.DatabaseName = lists_.string();
+    q.SQL.Add("create table 'ZERO.DBF' (LCHET NUMERIC(6,0),FAMILY CHAR(20),SUMMA NUMERIC(11,2))");
+    q.ExecSQL();
+  }
+  Open(lists_ / "PENS1.DBF");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  QProgressBar& bar = *form_->ProgressBar1;
+  const QImage atStart = bar.grab().toImage();
+  Tick({"PENS1.DBF", "ZERO.DBF"});  // the empty list is copied last
+  dialogs_->replies = {DialogAnswer::No};
+  QTest::mouseClick(form_->Button2, Qt::LeftButton);
+  ASSERT_EQ(dialogs_->shown.size(), 1u);
+
+  EXPECT_LT(bar.minimum(), bar.maximum()) << "busy indicator";
+  EXPECT_EQ(bar.value(), bar.minimum());
+  // At rest the bar looks the same a moment later, and as empty as at start.
+  const QImage first = bar.grab().toImage();
+  QTest::qWait(300);
+  EXPECT_EQ(bar.grab().toImage(), first) << "the bar is animated";
+  EXPECT_EQ(first, atStart) << "the bar is not empty";
 }
 
 }  // namespace
