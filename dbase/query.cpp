@@ -144,7 +144,8 @@ void Query::Open() {
   for (size_t i = 0; i < r->header.fields.size(); ++i) {
     const DbfField& f = r->header.fields[i];
     if (f.system) continue;
-    r->defs.push_back(FieldDef{f.name, f.rule->type, f.rule->sizeIsWidth ? f.width : 0});
+    r->defs.push_back(
+        FieldDef{f.name, f.rule->type, f.rule->sizeIsWidth ? f.width : 0, f.rule->description});
     r->fields.push_back(std::make_unique<ResultField>(*r, i));
   }
   r->Advance();

@@ -60,6 +60,9 @@ struct FieldDef {
   std::string Name;
   TFieldType DataType = ftUnknown;
   int Size = 0;  // declared width for text fields, 0 for the others
+  // The stored type's own name ("date", "varchar", "autoincrement"), for
+  // messages: several stored types share one TFieldType.
+  const char* TypeDescription = "";
 };
 
 class Field {

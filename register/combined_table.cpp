@@ -30,27 +30,6 @@ constexpr std::array<Remap, 12> kRemapTable = {{
     {"7493/0000", "7493/0199"},
 }};
 
-const char* TypeName(TFieldType type) {
-  switch (type) {
-    case ftBoolean:
-      return "logical";
-    case ftDate:
-      return "date";
-    case ftMemo:
-      return "memo";
-    case ftBlob:
-      return "binary";
-    case ftGraphic:
-      return "general";
-    case ftCurrency:
-      return "currency";
-    case ftDateTime:
-      return "date-time";
-    default:
-      return "unsupported";
-  }
-}
-
 bool Copyable(TFieldType type) { return type == ftString || type == ftFloat || type == ftInteger; }
 
 // A text value between apostrophes, each apostrophe inside doubled so that
@@ -142,11 +121,12 @@ void ImportTable(std::string combined, std::string list, std::string directory, 
   std::vector<TFieldType> types(fieldCount);
   std::vector<Field*> fields(fieldCount);
   for (int i = 0; i < fieldCount; ++i) {
-    types[i] = query1.FieldDefs(i).DataType;
+    const FieldDef& def = query1.FieldDefs(i);
+    types[i] = def.DataType;
     fields[i] = &query1.Fields(i);
     if (!Copyable(types[i]))
       throw DbError("Payment list " + HostNameForDisplay(list) + ": column " +
-                    fields[i]->FieldName() + " is of " + TypeName(types[i]) +
+                    fields[i]->FieldName() + " is of " + def.TypeDescription +
                     " type, which cannot be copied into " + combined);
   }
 
