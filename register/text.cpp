@@ -4,6 +4,12 @@
 
 #include "platform/error.h"
 
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
 std::string SubString(const std::string& s, int64_t p, int64_t n) {
   const auto length = static_cast<int64_t>(s.size());
   if (p < 1 || p > length || n < 0) return {};
@@ -22,9 +28,7 @@ std::string Trim(const std::string& s) {
 }
 
 int32_t StrToInt(const std::string& s) {
-  auto fail = [&s]() -> int32_t {
-    throw ConvertError("'" + s + "' is not a valid integer value");
-  };
+  auto fail = [&s]() -> int32_t { throw ConvertError("'" + s + "' is not a valid integer value"); };
   size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
   bool negative = false;
@@ -52,8 +56,9 @@ std::string NormalizeSum(std::string amount) {
   std::string text = Trim(amount);
   const auto length = static_cast<int64_t>(text.size());
   // A dot and two digits (the dump's ".00" for an empty amount) already
-  // carries its decimals; it only lacks the whole part.
-  if (length == 3 && text[0] == '.') return "0" + text;
+  // carries its decimals; it only lacks the whole part. Any other short text
+  // gets ".00" below, like every text without two decimals.
+  if (length == 3 && text[0] == '.' && IsDigit(text[1]) && IsDigit(text[2])) return "0" + text;
   if (length < 4) return text + ".00";
   if (CharAt(text, length - 2) == ".") return text;
   return text + ".00";
