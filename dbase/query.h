@@ -49,7 +49,6 @@ class StringList {
  public:
   void Clear() { lines_.clear(); }
   void Add(std::string line) { lines_.push_back(std::move(line)); }
-  int Count() const { return static_cast<int>(lines_.size()); }
   std::string Text() const;
 
  private:
