@@ -89,20 +89,6 @@ constexpr RecordField kControlRecord[] = {
 
 using Values = std::array<std::string_view, kItemCount>;
 
-// The sub-string rules of the text helpers, without a copy.
-std::string_view SubView(std::string_view s, int64_t p, int64_t n) {
-  const auto length = static_cast<int64_t>(s.size());
-  if (p < 1 || p > length || n < 0) return {};
-  return s.substr(static_cast<size_t>(p - 1), static_cast<size_t>(std::min(n, length - p + 1)));
-}
-
-std::string_view TrimView(std::string_view s) {
-  auto isSpace = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 template <size_t N>
 void AppendRecord(std::string& out, const RecordField (&layout)[N], const Values& values) {
   for (const RecordField& f : layout) {

@@ -10,22 +10,26 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::string SubString(const std::string& s, int64_t p, int64_t n) {
+std::string_view SubView(std::string_view s, int64_t p, int64_t n) {
   const auto length = static_cast<int64_t>(s.size());
   if (p < 1 || p > length || n < 0) return {};
   return s.substr(static_cast<size_t>(p - 1), static_cast<size_t>(std::min(n, length - p + 1)));
 }
 
+std::string SubString(const std::string& s, int64_t p, int64_t n) {
+  return std::string(SubView(s, p, n));
+}
+
 std::string CharAt(const std::string& s, int64_t p) { return SubString(s, p, 1); }
 
-std::string Trim(const std::string& s) {
+std::string_view TrimView(std::string_view s) {
   auto isSpace = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-  size_t begin = 0;
-  size_t end = s.size();
-  while (begin < end && isSpace(s[begin])) ++begin;
-  while (end > begin && isSpace(s[end - 1])) --end;
-  return s.substr(begin, end - begin);
+  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+  return s;
 }
+
+std::string Trim(const std::string& s) { return std::string(TrimView(s)); }
 
 int32_t StrToInt(const std::string& s) {
   auto fail = [&s]() -> int32_t { throw ConvertError("'" + s + "' is not a valid integer value"); };
