@@ -24,9 +24,9 @@ class TextFileTest : public ::testing::Test {
  protected:
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
   void Put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
+    WriteBytes(Path(name), bytes);
   }
-  std::string Get(const std::string& name) const { return ReadFileBytes(Path(name)); }
+  std::string Get(const std::string& name) const { return ReadBytes(Path(name)); }
   std::set<std::string> Names() const {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename());
