@@ -267,4 +267,30 @@ TEST_F(WholeRunTest, AfterARunEndingOnAnEmptyListTheBarIsIdleAndEmpty) {
   EXPECT_EQ(first, atStart) << "the bar is not empty";
 }
 
+// Folders whose names differ only in letter case are two folders here: a
+// file chosen in the second one lists, runs and registers there.
+TEST_F(WholeRunTest, ChoosingAFileInPayAfterpayWorksOnPay) {
+  const fs::path lower = dir_.Path() / "pay", upper = dir_.Path() / "Pay";
+  fs::create_directories(lower);
+  fs::create_directories(upper);
+  fs::copy_file(lists_ / "PENS1.DBF", lower / "PENS1.DBF");
+  fs::copy_file(lists_ / "PENS2.DBF", upper / "PENS2.DBF");
+  Open(lower / "PENS1.DBF");
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"PENS1.DBF"}));
+
+  dialogs_->answers = {(upper / "PENS2.DBF").string()};
+  QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"PENS2.DBF"}));
+  EXPECT_EQ(form_->FileListBox1.Directory(), upper.string());
+  EXPECT_EQ(fs::current_path(), upper);
+  Tick({"PENS2.DBF"});
+  dialogs_->replies = {DialogAnswer::No};
+  QTest::mouseClick(form_->Button2, Qt::LeftButton);
+  ASSERT_EQ(dialogs_->shown.size(), 1u);
+  EXPECT_NE(Cp1251ToUtf8(dialogs_->shown[0].text).find("Количество записей - 2"),
+            std::string::npos);
+  EXPECT_TRUE(fs::exists(upper / "74931.txt"));
+  EXPECT_FALSE(fs::exists(lower / "74931.txt"));
+}
+
 }  // namespace
