@@ -3,13 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/bytes.h"
 #include "platform/error.h"
+#include "platform/host_names.h"
 #include "register/text.h"
 
 namespace {
 
 [[noreturn]] void CannotCreate(const std::string& folder) {
-  throw InOutError("Cannot create " + folder + " directory.");
+  throw InOutError("Cannot create " + HostNameForDisplay(folder) + " directory.");
 }
 
 bool IsFolder(const std::string& path) {
@@ -31,11 +33,6 @@ bool SafeWorkFolderExists(const std::string& folder) {
   return S_ISDIR(st.st_mode);
 }
 
-std::string Join(const std::string& folder, const std::string& name) {
-  if (!folder.empty() && folder.back() == '/') return folder + name;
-  return folder + "/" + name;
-}
-
 }  // namespace
 
 WorkFolder DefaultWorkFolder() { return {"/tmp", "/tmp/pen"}; }
@@ -50,7 +47,7 @@ void ExtractArchive(ExtractionWindow& window, const WorkFolder& work, ProcessRun
     files.Update();
     const auto names = files.Items();
     for (const auto& name : names) {
-      if (IsFile(name)) unlink(Join(work.folder, name).c_str());  // a failure leaves the file
+      if (IsFile(name)) unlink(JoinPath(work.folder, name).c_str());  // a failure leaves the file
     }
   } else if (mkdir(work.folder.c_str(), 0700) != 0) {
     CannotCreate(work.folder);
@@ -68,7 +65,7 @@ void ExtractArchive(ExtractionWindow& window, const WorkFolder& work, ProcessRun
   // A name that starts with "-" would be read as a switch: it is passed with
   // "./" in front, which names the same file.
   const std::string name = archive->rfind('-', 0) == 0 ? "./" + *archive : *archive;
-  runner.Run({"arj", "e", "-+", "-i", "-y", name, Join(work.folder, "")}, timeoutMs);
+  runner.Run({"arj", "e", "-+", "-i", "-y", name, JoinPath(work.folder, "")}, timeoutMs);
 
   files.SetDirectory(work.folder);
   files.Update();

@@ -19,7 +19,6 @@ int main(int argc, char* argv[]) {
   QtWindowDialogs startupDialogs(nullptr);
   RunHandler(startupDialogs, [] {
     TForm1 window;
-    Form1 = &window;
     window.show();
     QApplication::exec();
   });

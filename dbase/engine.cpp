@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -10,32 +11,18 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/codepage.h"
 #include "dbase/dbf_format.h"
 #include "dbase/dbf_table.h"
 #include "dbase/decimal.h"
 #include "dbase/file_io.h"
 #include "dbase/table_cache.h"
+#include "platform/bytes.h"
+#include "platform/codepage.h"
+#include "platform/host_names.h"
 
 namespace {
 
 constexpr size_t kUpdateBlockBytes = 1 << 20;
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return true;
-}
-
-std::string JoinPath(const std::string& directory, std::string_view name) {
-  std::string path = directory;
-  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-  path += name;
-  return path;
-}
 
 std::mutex gMutex;
 TableCache& Cache() {
@@ -46,8 +33,9 @@ TableCache& Cache() {
 int FieldOf(const DbfHeader& h, const SqlName& column, const std::string& path) {
   const int i = h.FindField(column.text);
   if (i < 0)
-    throw DbError("Table " + path + " has no column " + std::string(column.text) +
-                  " (statement position " + std::to_string(column.position) + ")");
+    throw DbError("Table " + HostNameForDisplay(path) + " has no column " +
+                  std::string(column.text) + " (statement position " +
+                  std::to_string(column.position) + ")");
   return i;
 }
 
@@ -56,8 +44,9 @@ void Insert(const std::string& directory, const Statement& st) {
   const DbfHeader& h = t.Header();
   const std::string& path = t.Path();
   if (st.columns.size() != st.values.size())
-    throw DbError("Insert into " + path + " names " + std::to_string(st.columns.size()) +
-                  " columns but gives " + std::to_string(st.values.size()) + " values");
+    throw DbError("Insert into " + HostNameForDisplay(path) + " names " +
+                  std::to_string(st.columns.size()) + " columns but gives " +
+                  std::to_string(st.values.size()) + " values");
   std::string& rec = t.scratch;
   rec.resize(h.recordLength);
   rec[0] = dbf::kLiveFlag;
@@ -74,8 +63,8 @@ void Insert(const std::string& directory, const Statement& st) {
       for (size_t k = 0; k < c; ++k) twice = twice || h.FindField(st.columns[k].text) == f;
     }
     if (twice)
-      throw DbError("Insert into " + path + " names column " + std::string(st.columns[c].text) +
-                    " twice");
+      throw DbError("Insert into " + HostNameForDisplay(path) + " names column " +
+                    std::string(st.columns[c].text) + " twice");
     const DbfField& field = h.fields[static_cast<size_t>(f)];
     EncodeValue(field, st.values[c].text, st.values[c].quoted, h.cp866, path, &rec[field.offset]);
   }
@@ -91,7 +80,7 @@ class Condition {
     if (!where) return;
     active_ = true;
     field_ = &h.fields[static_cast<size_t>(FieldOf(h, where->column, path))];
-    std::string_view v = Trim(where->value.text);
+    std::string_view v = TrimBlanks(where->value.text);
     switch (field_->rule->write) {
       case WriteKind::Text:
         text_.assign(v);
@@ -101,12 +90,25 @@ class Condition {
         if (v.empty() && where->value.quoted) {
           null_ = true;
         } else if (!ParseDecimal(v, {}, number_)) {
-          throw DbError("Table " + path + ", column " + field_->name + ": value '" +
-                        std::string(where->value.text) + "' in WHERE is not a number");
+          throw DbError("Table " + HostNameForDisplay(path) + ", column " + field_->name +
+                        ": value '" + std::string(where->value.text) +
+                        "' in WHERE is not a number");
         }
         break;
+      case WriteKind::Integer: {
+        Decimal d;
+        long long value = 0;
+        if (!ParseDecimal(v, {}, d))
+          throw DbError("Table " + HostNameForDisplay(path) + ", column " + field_->name +
+                        ": value '" + std::string(where->value.text) +
+                        "' in WHERE is not a number");
+        // A value no integer field can hold matches no row.
+        wholeInRange_ = DecimalToInteger(d, INT32_MIN, INT32_MAX, value);
+        integer_ = static_cast<int32_t>(value);
+        break;
+      }
       case WriteKind::None:
-        throw DbError("Table " + path + ", column " + field_->name +
+        throw DbError("Table " + HostNameForDisplay(path) + ", column " + field_->name +
                       ": the engine cannot compare " + field_->rule->description + " fields");
     }
   }
@@ -114,8 +116,13 @@ class Condition {
   bool Matches(const char* record) const {
     if (!active_) return true;
     std::string_view raw(record + field_->offset, static_cast<size_t>(field_->width));
-    if (field_->rule->write == WriteKind::Text) return Trim(raw) == text_;
-    std::string_view t = Trim(raw);
+    if (field_->rule->write == WriteKind::Text) return TrimBlanks(raw) == text_;
+    if (field_->rule->write == WriteKind::Integer) {
+      uint32_t bits = 0;
+      for (size_t i = raw.size(); i-- > 0;) bits = (bits << 8) | static_cast<uint8_t>(raw[i]);
+      return wholeInRange_ && raw.size() == 4 && static_cast<int32_t>(bits) == integer_;
+    }
+    std::string_view t = TrimBlanks(raw);
     if (t.empty()) return null_;
     if (null_) return false;
     Decimal d;
@@ -123,17 +130,13 @@ class Condition {
   }
 
  private:
-  static std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
-    return s;
-  }
-
   bool active_ = false;
   const DbfField* field_ = nullptr;
   std::string text_;
   Decimal number_;
   bool null_ = false;
+  int32_t integer_ = 0;
+  bool wholeInRange_ = false;
 };
 
 void Update(const std::string& directory, const Statement& st) {
@@ -163,7 +166,8 @@ void Update(const std::string& directory, const Statement& st) {
       const uint64_t at = h.headerLength + static_cast<uint64_t>(first) * h.recordLength;
       const size_t bytes = n * h.recordLength;
       if (t.File().ReadAt(at, block.data(), bytes) != bytes)
-        throw DbError("Table " + path + " ends inside record " + std::to_string(first + 1));
+        throw DbError("Table " + HostNameForDisplay(path) + " ends inside record " +
+                      std::to_string(first + 1));
       bool dirty = false;
       for (size_t r = 0; r < n; ++r) {
         char* record = block.data() + r * h.recordLength;
@@ -202,11 +206,11 @@ std::string CreateBytes(const std::string& path, const Statement& st) {
     const SqlColumnDef& def = st.definitions[i];
     const std::string name(def.name.text);
     auto refuse = [&](const std::string& why) {
-      throw DbError("Create table " + path + ": column " + name + " " + why);
+      throw DbError("Create table " + HostNameForDisplay(path) + ": column " + name + " " + why);
     };
     if (!ValidColumnName(def.name.text)) refuse("needs a name of 1 to 10 letters, digits or _");
     for (size_t k = 0; k < i; ++k)
-      if (SameNameIgnoringCase(st.definitions[k].name.text, def.name.text))
+      if (SameIgnoringAsciiCase(st.definitions[k].name.text, def.name.text))
         refuse("is defined twice");
     if (def.numeric) {
       if (def.width < 1 || def.width > 20) refuse("NUMERIC precision must be 1 to 20");
@@ -218,7 +222,7 @@ std::string CreateBytes(const std::string& path, const Statement& st) {
     }
     uint8_t* d = b + dbf::kHeaderSize + i * dbf::kDescriptorSize;
     for (size_t k = 0; k < name.size(); ++k)
-      d[dbf::kFieldName.offset + k] = static_cast<uint8_t>(Upper(name[k]));
+      d[dbf::kFieldName.offset + k] = static_cast<uint8_t>(AsciiUpper(name[k]));
     d[dbf::kFieldType.offset] = def.numeric ? 'N' : 'C';
     dbf::PutUnsigned(d, dbf::kFieldOffset, static_cast<uint32_t>(recordLength));
     dbf::PutUnsigned(d, dbf::kFieldLength, static_cast<uint32_t>(def.width));
@@ -226,7 +230,7 @@ std::string CreateBytes(const std::string& path, const Statement& st) {
     recordLength += static_cast<size_t>(def.width);
   }
   if (recordLength > 65535)
-    throw DbError("Create table " + path + ": records longer than 65535 bytes");
+    throw DbError("Create table " + HostNameForDisplay(path) + ": records longer than 65535 bytes");
   b[dbf::kVersion.offset] = dbf::kVersionDbase3;
   TodayForHeader(b + dbf::kUpdateYear.offset);
   dbf::PutUnsigned(b, dbf::kRecordCount, 0);
@@ -258,7 +262,7 @@ std::string ResolveTablePath(const std::string& directory, std::string_view name
   if (DIR* dir = ::opendir(folder.c_str())) {
     std::string found;
     while (const dirent* e = ::readdir(dir)) {
-      if (SameNameIgnoringCase(e->d_name, leaf)) {
+      if (SameIgnoringAsciiCase(e->d_name, leaf)) {
         found = e->d_name;
         break;
       }
@@ -270,7 +274,7 @@ std::string ResolveTablePath(const std::string& directory, std::string_view name
       if (IdentityOfPath(candidate, id)) return candidate;
     }
   }
-  if (mustExist) throw DbError("Table " + path + " does not exist");
+  if (mustExist) throw DbError("Table " + HostNameForDisplay(path) + " does not exist");
   return path;
 }
 

@@ -5,18 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/codepage.h"
 #include "dbase/decimal.h"
+#include "platform/bytes.h"
+#include "platform/codepage.h"
 
 namespace {
-
-std::string_view TrimBlanks(std::string_view s) {
-  size_t b = 0;
-  size_t e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\0')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\0')) --e;
-  return s.substr(b, e - b);
-}
 
 uint32_t LittleEndian32(std::string_view raw, size_t at) {
   uint32_t v = 0;
@@ -26,18 +19,18 @@ uint32_t LittleEndian32(std::string_view raw, size_t at) {
 }
 
 ValueState FormatText(std::string_view raw, bool cp866, std::string& out) {
-  size_t e = raw.size();
-  while (e > 0 && (raw[e - 1] == ' ' || raw[e - 1] == '\0')) --e;
-  out.assign(raw.data(), e);
+  out.assign(TrimTrailingBlanks(raw));
   if (cp866) Cp866ToCp1251InPlace(out.data(), out.size());
   return ValueState::Value;
 }
 
-// N and F: the stored decimal, blanks (or the asterisks of an overflow)
-// meaning NULL.
+// N and F: the stored decimal between its padding blanks; a blank field is
+// NULL. Anything else is no number: in particular the asterisks dBASE
+// writes when a value did not fit the width, which must never pass for an
+// amount (neither as NULL nor with the asterisks dropped).
 ValueState FormatNumber(std::string_view raw, bool, std::string& out) {
-  std::string_view t = TrimBlanks(raw);
-  while (!t.empty() && t.front() == '*') t.remove_prefix(1);
+  out.clear();
+  const std::string_view t = TrimBlanks(raw);
   if (t.empty()) return ValueState::Null;
   Decimal d;
   if (!ParseDecimal(t, DecimalSyntax{.comma = true, .exponent = true}, d)) return ValueState::Bad;
@@ -46,6 +39,7 @@ ValueState FormatNumber(std::string_view raw, bool, std::string& out) {
 }
 
 ValueState FormatInteger(std::string_view raw, bool, std::string& out) {
+  out.clear();
   if (raw.size() != 4) return ValueState::Bad;
   const auto v = static_cast<int32_t>(LittleEndian32(raw, 0));
   char buf[16];
@@ -70,18 +64,19 @@ void AppendDate(int day, int month, int year, std::string& out) {
 }
 
 ValueState FormatDate(std::string_view raw, bool, std::string& out) {
+  out.clear();
   std::string_view t = TrimBlanks(raw);
   if (t.empty() || t == "00000000") return ValueState::Null;
   int y, m, d;
   if (raw.size() != 8 || !DigitsAt(raw, 0, 4, y) || !DigitsAt(raw, 4, 2, m) ||
       !DigitsAt(raw, 6, 2, d) || m < 1 || m > 12 || d < 1 || d > 31)
     return ValueState::Bad;
-  out.clear();
   AppendDate(d, m, y, out);
   return ValueState::Value;
 }
 
 ValueState FormatLogical(std::string_view raw, bool, std::string& out) {
+  out.clear();
   if (raw.size() != 1) return ValueState::Bad;
   switch (raw[0]) {
     case 'T':
@@ -107,6 +102,7 @@ ValueState FormatLogical(std::string_view raw, bool, std::string& out) {
 
 // Y: 8-byte little-endian count of ten-thousandths, shown exactly.
 ValueState FormatCurrency(std::string_view raw, bool, std::string& out) {
+  out.clear();
   if (raw.size() != 8) return ValueState::Bad;
   const auto v = static_cast<int64_t>(static_cast<uint64_t>(LittleEndian32(raw, 4)) << 32 |
                                       LittleEndian32(raw, 0));
@@ -124,6 +120,7 @@ ValueState FormatCurrency(std::string_view raw, bool, std::string& out) {
 
 // T: Julian day number and milliseconds since midnight; day 0 is NULL.
 ValueState FormatDateTime(std::string_view raw, bool, std::string& out) {
+  out.clear();
   if (raw.size() != 8) return ValueState::Bad;
   const auto julian = static_cast<int64_t>(LittleEndian32(raw, 0));
   const uint32_t ms = LittleEndian32(raw, 4);
@@ -140,7 +137,6 @@ ValueState FormatDateTime(std::string_view raw, bool, std::string& out) {
   l = j / 11;
   const int month = static_cast<int>(j + 2 - 12 * l);
   const int year = static_cast<int>(100 * (n - 49) + i + l);
-  out.clear();
   AppendDate(day, month, year, out);
   char buf[48];
   const uint32_t s = ms / 1000;
@@ -151,6 +147,7 @@ ValueState FormatDateTime(std::string_view raw, bool, std::string& out) {
 
 // O: 8-byte IEEE double, shortest text that reads back the same.
 ValueState FormatDouble(std::string_view raw, bool, std::string& out) {
+  out.clear();
   if (raw.size() != 8) return ValueState::Bad;
   const uint64_t bits =
       static_cast<uint64_t>(LittleEndian32(raw, 4)) << 32 | LittleEndian32(raw, 0);
@@ -175,7 +172,7 @@ constexpr FieldTypeRule kRules[] = {
     {'C', ftString, "character", true, ' ', WriteKind::Text, FormatText},
     {'N', ftFloat, "numeric", false, ' ', WriteKind::Number, FormatNumber},
     {'F', ftFloat, "float", false, ' ', WriteKind::Number, FormatNumber},
-    {'I', ftInteger, "integer", false, '\0', WriteKind::None, FormatInteger},
+    {'I', ftInteger, "integer", false, '\0', WriteKind::Integer, FormatInteger},
     {'+', ftAutoInc, "autoincrement", false, '\0', WriteKind::None, FormatInteger},
     {'D', ftDate, "date", false, ' ', WriteKind::None, FormatDate},
     {'L', ftBoolean, "logical", false, ' ', WriteKind::None, FormatLogical},

@@ -12,11 +12,12 @@
 #include <utility>
 
 #include "dbase/query.h"
+#include "platform/host_names.h"
 
 namespace {
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
-  throw DbError(what + " " + path + ": " + std::strerror(errno));
+  throw DbError(what + " " + HostNameForDisplay(path) + ": " + std::strerror(errno));
 }
 
 FileIdentity FromStat(const struct stat& st) {

@@ -12,7 +12,6 @@
 
 namespace {
 
-using dbtest::ReadFile;
 using dbtest::To1251;
 
 const char kCreateStandard[] =
@@ -33,16 +32,11 @@ uint32_t Le(const std::string& b, size_t at, size_t n) {
 class WriteTest : public dbtest::TempDirTest {
  protected:
   std::string Record(const std::string& file, size_t index, size_t header, size_t length) {
-    return ReadFile(PathOf(file)).substr(header + index * length, length);
+    return ReadBytes(PathOf(file)).substr(header + index * length, length);
   }
   // The message of the DbError the statement raises ("" when none).
   std::string Refusal(const std::string& utf8) {
-    try {
-      Exec(utf8);
-    } catch (const DbError& e) {
-      return e.what();
-    }
-    return "";
+    return MessageOf([&] { Exec(utf8); });
   }
 };
 
@@ -51,7 +45,7 @@ TEST_F(WriteTest, CreateTableWritesAnEmptyDbase3TableMarked1251) {
       "create table 'mrg7493.dbf' (lchet NUMERIC(6,0),Family CHAR(20),NAME CHAR(20),FATHER "
       "CHAR(20),"
       "OT_KOD CHAR(9),NCHETA CHAR(30),SUMMA NUMERIC(11,2))");
-  const std::string b = ReadFile(PathOf("mrg7493.dbf"));
+  const std::string b = ReadBytes(PathOf("mrg7493.dbf"));
   ASSERT_EQ(b.size(), kStdHeader + 1);
   EXPECT_EQ(static_cast<uint8_t>(b[0]), 0x03);
   const std::time_t now = std::time(nullptr);
@@ -149,7 +143,7 @@ TEST_F(WriteTest, HeaderCountAndEndMarkerStayRightAfterEveryInsert) {
   for (int i = 1; i <= 3; ++i) {
     Exec(std::string(kInsertHead) + "181000,'Ф','И','О','7493/0086','1','" + std::to_string(i) +
          "')");
-    const std::string b = ReadFile(PathOf("mrg7493.dbf"));  // while the table is still held open
+    const std::string b = ReadBytes(PathOf("mrg7493.dbf"));  // while the table is still held open
     EXPECT_EQ(Le(b, 4, 4), static_cast<uint32_t>(i));
     EXPECT_EQ(b.at(kStdHeader + i * kStdRecord), '\x1A');
   }
@@ -159,9 +153,9 @@ TEST_F(WriteTest, HeaderCountAndEndMarkerStayRightAfterEveryInsert) {
 
 TEST_F(WriteTest, UpdateSetsEveryLiveRowAndLeavesDeletedOnes) {
   CopyFixture("deleted.dbf");
-  const std::string before = ReadFile(PathOf("deleted.dbf"));
+  const std::string before = ReadBytes(PathOf("deleted.dbf"));
   Exec("update 'deleted.dbf' set SUMMA=7, OT_KOD='x'");
-  const std::string after = ReadFile(PathOf("deleted.dbf"));
+  const std::string after = ReadBytes(PathOf("deleted.dbf"));
   ASSERT_EQ(after.size(), before.size());
   const size_t header = Le(before, 8, 2), length = Le(before, 10, 2);
   for (size_t r = 0; r < 5; ++r) {
@@ -203,7 +197,7 @@ TEST_F(WriteTest, TablesMarked866AreWrittenIn866) {
   CopyFixture("std_866.dbf", "S.DBF");
   Exec("insert into 'S.DBF' (FAMILY,SUMMA) values ('Ёжиков','1')");
   Exec("update 'S.DBF' set NAME='Ёж' where FAMILY='Ёжиков'");
-  const std::string b = ReadFile(PathOf("S.DBF"));
+  const std::string b = ReadBytes(PathOf("S.DBF"));
   const size_t header = Le(b, 8, 2), length = Le(b, 10, 2);
   const std::string rec = b.substr(header + 5 * length, length);
   EXPECT_EQ(rec.substr(7, 6), "\xF0\xA6\xA8\xAA\xAE\xA2");  // Ёжиков in 866
@@ -245,12 +239,12 @@ const RefusedCase kRefusedStatements[] = {
 TEST_F(WriteTest, RefusedStatementsChangeNoByte) {
   Exec(kCreateStandard);
   Exec(std::string(kInsertHead) + "181000,'Ф','И','О','7493/0086','1','1520.5')");
-  const std::string before = ReadFile(PathOf("mrg7493.dbf"));
+  const std::string before = ReadBytes(PathOf("mrg7493.dbf"));
   for (const RefusedCase& c : kRefusedStatements) {
     const std::string message = Refusal(c.statement);
     ASSERT_FALSE(message.empty()) << "accepted: " << c.statement;
     for (const char* m : c.mentions) EXPECT_NE(message.find(m), std::string::npos) << message;
-    EXPECT_EQ(ReadFile(PathOf("mrg7493.dbf")), before) << c.statement;
+    EXPECT_EQ(ReadBytes(PathOf("mrg7493.dbf")), before) << c.statement;
   }
   EXPECT_FALSE(std::filesystem::exists(PathOf("nothere.dbf")));
 }
@@ -261,11 +255,11 @@ TEST_F(WriteTest, ATableChangedBehindTheEnginesBackIsReopened) {
   // Another program appends a row of its own in place (same file, new count).
   CopyFixture("std_1251.dbf", "other.dbf");
   {
-    std::string b = ReadFile(PathOf("mrg7493.dbf"));
+    std::string b = ReadBytes(PathOf("mrg7493.dbf"));
     b.resize(kStdHeader + kStdRecord);
     b += " " + std::string(kStdRecord - 1, ' ') + "\x1A";
     b[4] = 2;
-    dbtest::WriteFile(PathOf("mrg7493.dbf"), b);
+    WriteBytes(PathOf("mrg7493.dbf"), b);
   }
   Exec(std::string(kInsertHead) + "3,'c','','','','','3')");
   auto rows = Rows("mrg7493.dbf");
@@ -299,14 +293,14 @@ TEST_F(WriteTest, AppendsToAVisualFoxProTableFillOtherTypesEmpty) {
   EXPECT_EQ(Rows("V.DBF").back(), (std::vector<std::string>{"Новый", "2,25", "0", "", ""}));
   EXPECT_NE(Refusal("insert into 'V.DBF' (DATA) values ('20240101')").find("date"),
             std::string::npos);
-  EXPECT_NE(Refusal("update 'V.DBF' set KOL=1").find("integer"), std::string::npos);
+  EXPECT_NE(Refusal("update 'V.DBF' set FLAG='T'").find("logical"), std::string::npos);
   EXPECT_EQ(Rows("V.DBF").size(), 4u);
 }
 
 TEST_F(WriteTest, HiddenSystemFieldsAreFilledButNeitherShownNorNamed) {
   CopyFixture("fox_30.dbf", "F.DBF");
   Exec("insert into 'F.DBF' (OT_KOD) values ('new')");
-  const std::string b = ReadFile(PathOf("F.DBF"));
+  const std::string b = ReadBytes(PathOf("F.DBF"));
   EXPECT_EQ(b[static_cast<size_t>(Le(b, 8, 2)) + 4 * 39 + 38], '\0');  // _NullFlags of the new row
   EXPECT_EQ(Rows("F.DBF").back(), (std::vector<std::string>{"new", "", "", "", ""}));
   EXPECT_NE(Refusal("insert into 'F.DBF' (_NullFlags) values ('1')").find("no column _NullFlags"),
@@ -377,6 +371,62 @@ TEST_F(ReadersTest, DbfreadReadsRowsAppendedToAForeign866List) {
             "181000 Щукина 7493/7493 -3.5\n"
             "181000 Без суммы 7493/0000 None\n"
             "None Ёжиков 7493/0001 0.5\n");
+}
+
+// Visual FoxPro lists may hold LCHET as a 4-byte integer: the LCHET update
+// of either layout and inserts write it, little-endian, as dbfread reads it.
+TEST_F(WriteTest, IntegerColumnsAreWrittenInUpdatesAndInserts) {
+  if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
+  CopyFixture("vfp_lchet.dbf", "SPISOK.DBF");
+  Exec("update 'SPISOK.DBF' set lchet=181000");
+  for (const auto& row : Rows("SPISOK.DBF")) EXPECT_EQ(row[0], "181000");
+  Exec("update 'SPISOK.DBF' set lchet='181001' where FAMILY='Пусто'");
+  Exec("insert into 'SPISOK.DBF' (LCHET,FAMILY) values (-2147483648,'Мин')");
+  Exec("insert into 'SPISOK.DBF' (FAMILY,LCHET,SUMMA) values ('Макс','2147483647','1')");
+  Exec("insert into 'SPISOK.DBF' (LCHET,FAMILY) values (7.00,'Целое')");
+  Exec("insert into 'SPISOK.DBF' (FAMILY) values ('Без')");
+  Exec("update 'SPISOK.DBF' set SUMMA='2' where LCHET=7");
+  const std::string b = ReadBytes(PathOf("SPISOK.DBF"));
+  EXPECT_EQ(b.substr(Le(b, 8, 2) + 1, 4), std::string("\x08\xC3\x02\x00", 4));  // 181000
+
+  const std::string before = ReadBytes(PathOf("SPISOK.DBF"));
+  const struct {
+    const char* statement;
+    const char* value;
+  } refused[] = {
+      {"update 'SPISOK.DBF' set lchet=2147483648", "2147483648"},
+      {"update 'SPISOK.DBF' set lchet='-2147483649'", "-2147483649"},
+      {"update 'SPISOK.DBF' set lchet=1.5", "1.5"},
+      {"update 'SPISOK.DBF' set lchet='18 1000'", "18 1000"},
+      {"insert into 'SPISOK.DBF' (LCHET) values ('')", ""},
+      {"insert into 'SPISOK.DBF' (LCHET) values ('abc')", "abc"},
+  };
+  for (const auto& c : refused) {
+    const std::string message = Refusal(c.statement);
+    EXPECT_EQ(message.rfind("Table " + PathOf("SPISOK.DBF").string() + ", column LCHET: value '" +
+                                c.value + "' ",
+                            0),
+              0u)
+        << c.statement << ": " << message;
+    EXPECT_EQ(ReadBytes(PathOf("SPISOK.DBF")), before) << c.statement;
+  }
+
+  CloseCachedTables();
+  const auto r = dbtest::RunCommand(
+      "/usr/bin/python3 -c \"import sys, dbfread\n"
+      "for rec in dbfread.DBF(sys.argv[1]):\n"
+      "    print(rec['LCHET'], rec['FAMILY'], rec['SUMMA'])\" " +
+      PathOf("SPISOK.DBF").string());
+  if (r.output.find("No module named") != std::string::npos) GTEST_SKIP() << r.output;
+  ASSERT_TRUE(r.ok) << r.output;
+  EXPECT_EQ(r.output,
+            "181000 Иванов 1520.5\n"
+            "181001 Пусто None\n"
+            "181000 Ёлкин 0.5\n"
+            "-2147483648 Мин None\n"
+            "2147483647 Макс 1.0\n"
+            "7 Целое 2.0\n"
+            "0 Без None\n");
 }
 
 TEST_F(ReadersTest, Ogrinfo) {

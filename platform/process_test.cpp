@@ -8,16 +8,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(PosixProcessRunner, ReportsExitCodeAndMissingProgram) {
   PosixProcessRunner runner;
@@ -39,7 +34,7 @@ TEST(PosixProcessRunner, PassesEachArgumentWholeWithoutAShell) {
   PosixProcessRunner runner;
   const std::string tricky = "a b; touch " + (dir / "injected").string() + " 'q\" $(x)";
   runner.Run({"/bin/sh", "-c", "printf '%s' \"$1\" > \"$2\"", "sh", tricky, out.string()}, 5000);
-  EXPECT_EQ(ReadFile(out), tricky);
+  EXPECT_EQ(ReadBytes(out), tricky);
   EXPECT_FALSE(fs::exists(dir / "injected"));
   fs::remove_all(dir);
 }

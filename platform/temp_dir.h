@@ -1,14 +1,19 @@
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes. Test code only.
+// Helpers of the tests, written once: a fresh directory under the system's
+// temporary directory (removed with everything in it when the object goes),
+// a whole file's bytes read and written, and the message of the error an
+// action raises. Test code only.
 #pragma once
 
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+
+#include "platform/error.h"
 
 class TempDir {
  public:
@@ -60,4 +65,14 @@ inline std::string ReadBytes(const std::filesystem::path& p) {
 
 inline void WriteBytes(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The message of the Error that `action` raises, or "" when it raises none.
+inline std::string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Error& e) {
+    return e.what();
+  }
+  return "";
 }

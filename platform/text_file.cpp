@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/host_names.h"
 
 namespace {
 
@@ -175,13 +176,13 @@ void AtomicFileWriter::Discard() {
 
 void AtomicFileWriter::Fail(int error) {
   Discard();
-  throw InOutError("Cannot create file " + path_ + ": " + Reason(error));
+  throw InOutError("Cannot create file " + HostNameForDisplay(path_) + ": " + Reason(error));
 }
 
 LineFileReader::LineFileReader(std::string path, FileSystem& fs) : path_(std::move(path)), fs_(fs) {
   if (const int error = fs_.OpenForReading(path_, handle_)) {
     handle_ = -1;
-    throw InOutError("Cannot open file " + path_ + ": " + Reason(error));
+    throw InOutError("Cannot open file " + HostNameForDisplay(path_) + ": " + Reason(error));
   }
 }
 
@@ -248,7 +249,7 @@ void LineFileReader::ReadMore() {
   if (block_.empty()) block_.resize(kBlockSize);
   size_t got = 0;
   if (const int error = fs_.Read(handle_, block_.data(), block_.size(), got))
-    throw InOutError("Cannot read file " + path_ + ": " + Reason(error));
+    throw InOutError("Cannot read file " + HostNameForDisplay(path_) + ": " + Reason(error));
   buffer_.append(block_.data(), got);
   if (got == 0) atEnd_ = true;
 }
@@ -262,14 +263,14 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, FileSy
 std::string ReadFileBytes(const std::string& path, FileSystem& fs) {
   int handle = -1;
   if (const int error = fs.OpenForReading(path, handle))
-    throw InOutError("Cannot open file " + path + ": " + Reason(error));
+    throw InOutError("Cannot open file " + HostNameForDisplay(path) + ": " + Reason(error));
   std::string bytes;
   char block[1 << 16];
   for (;;) {
     size_t got = 0;
     if (const int error = fs.Read(handle, block, sizeof block, got)) {
       fs.Close(handle);
-      throw InOutError("Cannot read file " + path + ": " + Reason(error));
+      throw InOutError("Cannot read file " + HostNameForDisplay(path) + ": " + Reason(error));
     }
     if (got == 0) break;
     bytes.append(block, got);

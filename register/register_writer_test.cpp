@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "platform/error.h"
 #include "platform/file_system_fake.h"
+#include "platform/temp_dir.h"
 #include "register/field_pad.h"
 #include "register/text.h"
 
@@ -45,17 +46,10 @@ const DumpRow kRow = {"PETROV", "IVAN", "SERGEEVICH", "7493/0086", "408178100000
 
 class RegisterWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "register_writer_test.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   void Put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
+    WriteBytes(dir_ + "/" + name, bytes);
   }
-  std::string Get(const std::string& name) const { return ReadFileBytes(dir_ + "/" + name); }
+  std::string Get(const std::string& name) const { return ReadBytes(dir_ + "/" + name); }
   std::set<std::string> Names() const {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename());
@@ -75,7 +69,8 @@ class RegisterWriterTest : public ::testing::Test {
     EXPECT_EQ(Names(), (std::set<std::string>{"7493.txt", "74931.txt", "74931.kkk"}));
   }
 
-  std::string dir_;
+  TempDir tmp_;
+  std::string dir_ = tmp_.Path().string();
 };
 
 TEST_F(RegisterWriterTest, GoldenRegisterAndControlFileOfBothLayouts) {
