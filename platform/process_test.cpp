@@ -19,6 +19,21 @@ std::string ReadFile(const fs::path& p) {
   return s.str();
 }
 
+// Each argument as the child's C library will split the line again.
+TEST(QuoteWindowsArguments, KeepsEveryArgumentWhole) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"arj", "e", "-y", "LIST.ARJ"}, "arj e -y LIST.ARJ"},
+      {{"arj", "PAY ME.ARJ"}, "arj \"PAY ME.ARJ\""},
+      {{"arj", "a&b|c<d>e^f.arj"}, "arj \"a&b|c<d>e^f.arj\""},
+      {{"arj", ""}, "arj \"\""},
+      {{"arj", "say \"hi\""}, "arj \"say \\\"hi\\\"\""},
+      {{"arj", "c:\\tmp\\pen\\"}, "arj c:\\tmp\\pen\\"},
+      {{"arj", "c:\\my dir\\"}, "arj \"c:\\my dir\\\\\""},
+      {{"arj", "a\\\"b c"}, "arj \"a\\\\\\\"b c\""},
+  };
+  for (const auto& [argv, line] : cases) EXPECT_EQ(QuoteWindowsArguments(argv), line) << line;
+}
+
 TEST(HostProcessRunner, ReportsExitCodeAndMissingProgram) {
   HostProcessRunner runner;
   const ProcessResult ok = runner.Run({"true"}, 5000);
