@@ -218,6 +218,15 @@ std::string Utf8ToCp866(std::string_view utf8) {
   return FromUtf8(utf8, encoder);
 }
 
+bool IsValidUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t at = i;
+    // U+FFFD also marks a malformed byte: only its own three bytes are valid.
+    if (DecodeUtf8(text, i) == 0xFFFD && text.substr(at, 3) != "\xEF\xBF\xBD") return false;
+  }
+  return true;
+}
+
 std::string Cp1251ToUtf8(std::string_view text) { return ToUtf8(text, k1251Unicode); }
 std::string Cp866ToUtf8(std::string_view text) { return ToUtf8(text, k866Unicode); }
 

@@ -22,6 +22,9 @@ void Cp866ToCp1251InPlace(char* text, size_t size);
 // byte of a malformed UTF-8 sequence, becomes "?".
 std::string Utf8ToCp1251(std::string_view utf8);
 std::string Utf8ToCp866(std::string_view utf8);
+// True when the text is well-formed UTF-8 (no overlong forms, surrogates or
+// code points above U+10FFFF); plain ASCII is.
+bool IsValidUtf8(std::string_view text);
 // 1251 / 866 -> UTF-8; every byte has a character.
 std::string Cp1251ToUtf8(std::string_view text);
 std::string Cp866ToUtf8(std::string_view text);

@@ -8,16 +8,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Each argument as the child's C library will split the line again.
 TEST(QuoteWindowsArguments, KeepsEveryArgumentWhole) {
@@ -48,15 +43,14 @@ TEST(HostProcessRunner, ReportsExitCodeAndMissingProgram) {
 }
 
 TEST(HostProcessRunner, PassesEachArgumentWholeWithoutAShell) {
-  const fs::path dir = fs::temp_directory_path() / ("kvoter_proc_" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const TempDir tmp("kvoter_proc_");
+  const fs::path& dir = tmp.Path();
   const fs::path out = dir / "out";
   HostProcessRunner runner;
   const std::string tricky = "a b; touch " + (dir / "injected").string() + " 'q\" $(x)";
   runner.Run({"/bin/sh", "-c", "printf '%s' \"$1\" > \"$2\"", "sh", tricky, out.string()}, 5000);
-  EXPECT_EQ(ReadFile(out), tricky);
+  EXPECT_EQ(ReadBytes(out), tricky);
   EXPECT_FALSE(fs::exists(dir / "injected"));
-  fs::remove_all(dir);
 }
 
 TEST(HostProcessRunner, GivesTheChildNoInputAndBoundsTheWait) {
