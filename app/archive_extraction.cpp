@@ -1,9 +1,7 @@
 #include "app/archive_extraction.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/error.h"
+#include "platform/file_system.h"
 #include "register/text.h"
 
 namespace {
@@ -13,36 +11,49 @@ namespace {
 }
 
 bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return HostFileSystem().KindOf(path, true) == PathKind::Folder;
 }
 
 bool IsFile(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  const PathKind kind = HostFileSystem().KindOf(path, true);
+  return kind != PathKind::Nothing && kind != PathKind::Folder && kind != PathKind::ForeignFolder;
 }
 
 // The working folder when it exists and may be emptied: a real folder of
-// this user, not a link to somewhere else. Absent: false. Unsafe: refused.
+// this user, not a link (or junction) to somewhere else. Absent: false.
+// Unsafe: refused.
 bool SafeWorkFolderExists(const std::string& folder) {
-  struct stat st {};
-  if (lstat(folder.c_str(), &st) != 0) return false;
-  if (S_ISLNK(st.st_mode) || (S_ISDIR(st.st_mode) && st.st_uid != geteuid())) CannotCreate(folder);
-  return S_ISDIR(st.st_mode);
+  switch (HostFileSystem().KindOf(folder, false)) {
+    case PathKind::Nothing:
+      return false;
+    case PathKind::Folder:
+      return true;
+    case PathKind::File:
+      return false;  // creating the folder then fails
+    case PathKind::Link:
+    case PathKind::ForeignFolder:
+      break;
+  }
+  CannotCreate(folder);
 }
 
 std::string Join(const std::string& folder, const std::string& name) {
-  if (!folder.empty() && folder.back() == '/') return folder + name;
-  return folder + "/" + name;
+  if (!folder.empty() && folder.back() == kPathSeparator) return folder + name;
+  return folder + kPathSeparator + name;
 }
 
 }  // namespace
 
+#ifdef _WIN32
+WorkFolder DefaultWorkFolder() { return {"c:\\tmp", "c:\\tmp\\pen"}; }
+#else
 WorkFolder DefaultWorkFolder() { return {"/tmp", "/tmp/pen"}; }
+#endif
 
 void ExtractArchive(ExtractionWindow& window, const WorkFolder& work, ProcessRunner& runner,
                     int timeoutMs) {
-  if (!IsFolder(work.parent) && mkdir(work.parent.c_str(), 0777) != 0) CannotCreate(work.parent);
+  FileSystem& fs = HostFileSystem();
+  if (!IsFolder(work.parent) && fs.MakeFolder(work.parent, false) != 0) CannotCreate(work.parent);
 
   FileList& files = window.FileListBox1();
   if (SafeWorkFolderExists(work.folder)) {
@@ -50,9 +61,9 @@ void ExtractArchive(ExtractionWindow& window, const WorkFolder& work, ProcessRun
     files.Update();
     const auto names = files.Items();
     for (const auto& name : names) {
-      if (IsFile(name)) unlink(Join(work.folder, name).c_str());  // a failure leaves the file
+      if (IsFile(name)) fs.Remove(Join(work.folder, name));  // a failure leaves the file
     }
-  } else if (mkdir(work.folder.c_str(), 0700) != 0) {
+  } else if (fs.MakeFolder(work.folder, true) != 0) {
     CannotCreate(work.folder);
   }
 

@@ -1,8 +1,6 @@
 #include "app/archive_extraction.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include <fstream>
 
 #include "platform/error.h"
+#include "platform/temp_dir.h"
 
 namespace {
 
@@ -59,18 +58,12 @@ class RecordingRunner : public ProcessRunner {
 class ExtractArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("kvoter_arj_" + std::to_string(getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = tmp_.Path();
     fs::create_directories(root_ / "lists");
     work_ = {(root_ / "tmp").string(), (root_ / "tmp" / "pen").string()};
     saved_cwd_ = fs::current_path();
   }
-  void TearDown() override {
-    fs::current_path(saved_cwd_);
-    fs::remove_all(root_);
-  }
+  void TearDown() override { fs::current_path(saved_cwd_); }
   // An archive made by Debian's arj from the given files of lists/.
   void MakeArchive(const std::string& archive, const std::vector<std::string>& members) {
     std::string cmd = "cd '" + (root_ / "lists").string() + "' && arj a -i -y -e '" + archive + "'";
@@ -79,6 +72,7 @@ class ExtractArchiveTest : public ::testing::Test {
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     for (const auto& m : members) fs::remove(root_ / "lists" / m);
   }
+  TempDir tmp_{"kvoter_arj_"};
   fs::path root_;
   WorkFolder work_;
   fs::path saved_cwd_;
@@ -92,7 +86,7 @@ TEST_F(ExtractArchiveTest, UnpacksTheFirstTickedArchiveWithTheRealArchiver) {
   FakeWindow w;
   w.chosen = (root_ / "lists" / "OTHER.ARJ").string();
   w.items = {{"OTHER.ARJ", false}, {"PAY ME;$(x).ARJ", true}};
-  PosixProcessRunner runner;
+  HostProcessRunner runner;
   ExtractArchive(w, work_, runner);
   EXPECT_EQ(w.Names(), (std::vector<std::string>{"A.DBF", "B.DBF"}));
   for (const auto& i : w.items) EXPECT_FALSE(i.second);
@@ -173,15 +167,14 @@ TEST_F(ExtractArchiveTest, StopsAnArchiverThatNeverEnds) {
   fs::create_directories(root_ / "bin");
   WriteFile(root_ / "bin" / "arj", "#!/bin/sh\nsleep 30\n");
   fs::permissions(root_ / "bin" / "arj", fs::perms::owner_all);
-  const std::string path = (root_ / "bin").string() + ":" + getenv("PATH");
-  const std::string saved = getenv("PATH");
-  setenv("PATH", path.c_str(), 1);
+  const std::string saved = std::getenv("PATH");
+  SetEnvironment("PATH", (root_ / "bin").string() + ":" + saved);
   FakeWindow w;
   w.chosen = (root_ / "lists" / "X.ARJ").string();
   w.items = {{"X.ARJ", true}};
-  PosixProcessRunner runner;
+  HostProcessRunner runner;
   ExtractArchive(w, work_, runner, 300);
-  setenv("PATH", saved.c_str(), 1);
+  SetEnvironment("PATH", saved);
   EXPECT_EQ(w.copies, 1);
   EXPECT_TRUE(w.items.empty());
 }

@@ -7,8 +7,10 @@
 #include <ctime>
 #include <thread>
 
+#include "dbase/file_io.h"
 #include "dbase/query.h"
 #include "dbase/test_support.h"
+#include "platform/file_system_fake.h"
 
 namespace {
 
@@ -253,6 +255,41 @@ TEST_F(WriteTest, RefusedStatementsChangeNoByte) {
     EXPECT_EQ(ReadFile(PathOf("mrg7493.dbf")), before) << c.statement;
   }
   EXPECT_FALSE(std::filesystem::exists(PathOf("nothere.dbf")));
+}
+
+// File faults the disk cannot be made to show on demand: each statement
+// fails with the file's name and the system's reason, and no byte changes.
+TEST_F(WriteTest, FileFaultsFailTheStatementAndChangeNoByte) {
+  using At = FailingFileSystem::FailAt;
+  struct FaultCase {
+    At at;
+    std::string statement;
+    const char* reason;
+  };
+  const FaultCase cases[] = {
+      {At::Reserve, std::string(kInsertHead) + "1,'Ф','И','О','7493/0086','1','2')",
+       "Cannot extend table"},
+      {At::WriteAt, "update 'mrg7493.dbf' set LCHET=181000", "Cannot write table"},
+      {At::Rename, kCreateStandard, "Cannot create file"},
+      {At::Create, kCreateStandard, "Cannot create file"},
+  };
+  Exec(kCreateStandard);
+  Exec(std::string(kInsertHead) + "181000,'Ф','И','О','7493/0086','1','1520.5')");
+  CloseCachedTables();
+  const std::string before = ReadFile(PathOf("mrg7493.dbf"));
+  for (const FaultCase& c : cases) {
+    FailingFileSystem failing;
+    failing.fail_at = c.at;
+    SetEngineFileSystem(failing);
+    const std::string message = Refusal(c.statement);
+    CloseCachedTables();
+    SetEngineFileSystem(HostFileSystem());
+    EXPECT_EQ(failing.faults, 1) << c.statement;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    EXPECT_NE(message.find(PathOf("mrg7493.dbf").string()), std::string::npos) << message;
+    EXPECT_EQ(ReadFile(PathOf("mrg7493.dbf")), before) << c.statement;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir()), {}), 1) << c.statement;
+  }
 }
 
 TEST_F(WriteTest, ATableChangedBehindTheEnginesBackIsReopened) {

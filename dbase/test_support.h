@@ -5,12 +5,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,7 +57,8 @@ class TempDirTest : public ::testing::Test {
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& c : name)
       if (c == '/') c = '_';
-    dir_ = fs::temp_directory_path() / ("kvoter_dbase_" + std::to_string(::getpid()) + "_" + name);
+    dir_ = fs::temp_directory_path() /
+           ("kvoter_dbase_" + std::to_string(std::random_device()()) + "_" + name);
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -108,12 +109,12 @@ struct CommandResult {
 
 inline CommandResult RunCommand(const std::string& command) {
   CommandResult r;
-  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
   if (p == nullptr) return r;
   char buf[4096];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  r.ok = ::pclose(p) == 0;
+  r.ok = pclose(p) == 0;
   return r;
 }
 

@@ -1,37 +1,30 @@
 #include "platform/file_list.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 #include "platform/error.h"
+#include "platform/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
+class Folder : public TempDir {
  public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "file_list_XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-  void File(const std::string& name) const { std::ofstream(path_ / name) << "x"; }
-
- private:
-  fs::path path_;
+  Folder() : TempDir("file_list_") {}
+  const fs::path& path() const { return Path(); }
+  void File(const std::string& name) const { std::ofstream(Path() / name) << "x"; }
 };
 
 class FileListTest : public testing::Test {
  protected:
   void TearDown() override { fs::current_path(start_); }
   fs::path start_ = fs::current_path();
-  TempDir dir_;
+  Folder dir_;
 };
 
 using Names = std::vector<std::string>;
@@ -55,7 +48,7 @@ TEST_F(FileListTest, ListsPlainVisibleFilesSortedWithoutRegardToCase) {
 }
 
 TEST_F(FileListTest, TheCurrentDirectoryFollowsTheList) {
-  TempDir other;
+  Folder other;
   other.File("o.dbf");
   FileList list;
   list.SetDirectory(dir_.path().string() + "/");
@@ -112,7 +105,7 @@ TEST_F(FileListTest, ADirectoryThatCannotBeEnteredRaisesNamingItAndChangesNothin
 }
 
 TEST_F(FileListTest, UpdateOfADirectoryThatHasGoneRaises) {
-  TempDir gone;
+  Folder gone;
   gone.File("a.dbf");
   FileList list;
   list.SetDirectory(gone.path().string());

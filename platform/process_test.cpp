@@ -19,8 +19,8 @@ std::string ReadFile(const fs::path& p) {
   return s.str();
 }
 
-TEST(PosixProcessRunner, ReportsExitCodeAndMissingProgram) {
-  PosixProcessRunner runner;
+TEST(HostProcessRunner, ReportsExitCodeAndMissingProgram) {
+  HostProcessRunner runner;
   const ProcessResult ok = runner.Run({"true"}, 5000);
   EXPECT_TRUE(ok.started);
   EXPECT_EQ(ok.exitCode, 0);
@@ -32,11 +32,11 @@ TEST(PosixProcessRunner, ReportsExitCodeAndMissingProgram) {
   EXPECT_FALSE(runner.Run({}, 5000).started);
 }
 
-TEST(PosixProcessRunner, PassesEachArgumentWholeWithoutAShell) {
+TEST(HostProcessRunner, PassesEachArgumentWholeWithoutAShell) {
   const fs::path dir = fs::temp_directory_path() / ("kvoter_proc_" + std::to_string(getpid()));
   fs::create_directories(dir);
   const fs::path out = dir / "out";
-  PosixProcessRunner runner;
+  HostProcessRunner runner;
   const std::string tricky = "a b; touch " + (dir / "injected").string() + " 'q\" $(x)";
   runner.Run({"/bin/sh", "-c", "printf '%s' \"$1\" > \"$2\"", "sh", tricky, out.string()}, 5000);
   EXPECT_EQ(ReadFile(out), tricky);
@@ -44,8 +44,8 @@ TEST(PosixProcessRunner, PassesEachArgumentWholeWithoutAShell) {
   fs::remove_all(dir);
 }
 
-TEST(PosixProcessRunner, GivesTheChildNoInputAndBoundsTheWait) {
-  PosixProcessRunner runner;
+TEST(HostProcessRunner, GivesTheChildNoInputAndBoundsTheWait) {
+  HostProcessRunner runner;
   // cat ends at once on the null device instead of waiting for a question's answer.
   const auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(runner.Run({"cat"}, 5000).exitCode, 0);

@@ -1,7 +1,6 @@
 #include "platform/text_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -46,11 +45,10 @@ TEST_F(TextFileTest, WritesTheExactBytesAndReplacesAnEarlierFile) {
   WriteFileAtomically(Path("empty.txt"), "");
   EXPECT_EQ(fs::file_size(Path("empty.txt")), 0u);
 
-  const mode_t mask = umask(0);
-  umask(mask);
-  struct stat st {};
-  ASSERT_EQ(stat(Path("empty.txt").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+  if (const auto mask = CreationMask()) {  // hosts with permission bits
+    const auto perms = static_cast<unsigned>(fs::status(Path("empty.txt")).permissions());
+    EXPECT_EQ(perms & 0777, 0666 & ~*mask);
+  }
 }
 
 // A run killed between the creation of a temporary and its rename leaves
@@ -212,23 +210,14 @@ TEST_F(TextFileTest, ReadsLinesBrokenByCrLfOrCrLf) {
 
 // Reads of 1 to 7 bytes at a time, as from a pipe: a break may fall on any
 // edge of a read.
-class ShortReads : public FileSystem {
+class ShortReads : public FailingFileSystem {
  public:
-  int CreateTemporary(const std::string& t, int& h, std::string& n) override {
-    return real_.CreateTemporary(t, h, n);
-  }
-  int Write(int h, const char* d, size_t s) override { return real_.Write(h, d, s); }
-  int OpenForReading(const std::string& p, int& h) override { return real_.OpenForReading(p, h); }
-  int Read(int h, char* d, size_t capacity, size_t& got) override {
+  int Read(FileHandle h, char* d, size_t capacity, size_t& got) override {
     next_ = next_ % 7 + 1;
-    return real_.Read(h, d, std::min(capacity, next_), got);
+    return FailingFileSystem::Read(h, d, std::min(capacity, next_), got);
   }
-  int Close(int h) override { return real_.Close(h); }
-  int Rename(const std::string& f, const std::string& t) override { return real_.Rename(f, t); }
-  void Remove(const std::string& p) override { real_.Remove(p); }
 
  private:
-  FileSystem& real_ = PosixFileSystem();
   size_t next_ = 0;
 };
 

@@ -1,7 +1,6 @@
 #include "register/processing_run.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <deque>
 #include <filesystem>

@@ -18,7 +18,7 @@ long long NowMs() {
 
 }  // namespace
 
-ProcessResult PosixProcessRunner::Run(const std::vector<std::string>& argv, int timeoutMs) {
+ProcessResult HostProcessRunner::Run(const std::vector<std::string>& argv, int timeoutMs) {
   ProcessResult result;
   if (argv.empty()) return result;
   std::vector<char*> args;
