@@ -1,0 +1,132 @@
+# The Windows build's test set-up, included by the top CMakeLists.txt when
+# cross-building (cmake/mingw-w64.cmake). GoogleTest is built from its Debian
+# sources; each test case is listed under wine when CTest starts and runs as a
+# test of its own. Sources that still call POSIX directly are left out and
+# named at configure time, with the tests that need them.
+
+set(KVOTER_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources (package googletest)")
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${KVOTER_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+
+# Not yet built for Windows, as paths from the project root: they still use
+# POSIX calls (files, listing, processes, sockets) or need sources that do.
+set(KVOTER_WINDOWS_PENDING
+  platform/clock.cpp
+  platform/clock_test.cpp
+  platform/file_list.cpp
+  platform/file_list_test.cpp
+  platform/process.cpp
+  platform/process_test.cpp
+  platform/text_file.cpp
+  platform/text_file_test.cpp
+  dbase/dbf_table.cpp
+  dbase/file_io.cpp
+  dbase/damage_test.cpp
+  dbase/query_read_test.cpp
+  dbase/query_write_test.cpp
+  ftp/socket.cpp
+  ftp/fault_ftp_server.cpp
+  ftp/ftp_test_server.cpp
+  ftp/ftp_client_test.cpp
+  register/combined_table_test.cpp
+  register/dump_test.cpp
+  register/register_writer_test.cpp
+  register/processing_run_test.cpp
+  register/kill_test.cpp
+  register/disk_full_test.cpp
+  transfer/send_register_test.cpp
+  app/archive_extraction.cpp
+  app/archive_extraction_test.cpp
+)
+# Libraries and programs not built for Windows yet (every source pending, or
+# linking one that is); test programs do not link them there.
+set(KVOTER_WINDOWS_PENDING_TARGETS
+  kvoter_ftp_testing
+  kvoter_app_core
+  run_driver
+)
+
+function(kvoter_windows_pending_source out target_dir source)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${target_dir}/${source})
+  if(rel IN_LIST KVOTER_WINDOWS_PENDING)
+    set(${out} ${rel} PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# kvoter_windows_test_sources(NAME SOURCES_VAR LIBS_VAR): leaves out of both
+# lists what is not yet built for Windows.
+function(kvoter_windows_test_sources name sources_var libs_var)
+  set(kept)
+  set(left)
+  foreach(src ${${sources_var}})
+    kvoter_windows_pending_source(rel ${CMAKE_CURRENT_SOURCE_DIR} ${src})
+    if(rel)
+      list(APPEND left ${rel})
+    else()
+      list(APPEND kept ${src})
+    endif()
+  endforeach()
+  set(libs ${${libs_var}})
+  list(REMOVE_ITEM libs ${KVOTER_WINDOWS_PENDING_TARGETS})
+  if(left)
+    string(REPLACE ";" " " left "${left}")
+    message(STATUS "Not yet built for Windows: ${name}: ${left}")
+  endif()
+  set(${sources_var} ${kept} PARENT_SCOPE)
+  set(${libs_var} ${libs} PARENT_SCOPE)
+endfunction()
+
+# Registers every test case of NAME, listed by running it under wine when
+# CTest starts. Paths handed to the tests are Windows paths: wine shows the
+# Linux root as drive Z:.
+function(kvoter_windows_add_tests name)
+  gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "KVOTER_SOURCE_DIR=Z:${PROJECT_SOURCE_DIR}" TIMEOUT 600)
+endfunction()
+
+function(kvoter_windows_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    if(NOT sub MATCHES "/googletest")
+      kvoter_windows_collect_targets(${sub} more)
+      list(APPEND targets ${more})
+    endif()
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Leaves the pending sources out of every library and program, and the
+# pending targets out of the default build.
+function(kvoter_windows_drop_pending_sources)
+  kvoter_windows_collect_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "LIBRARY|EXECUTABLE")
+      continue()
+    endif()
+    if(target IN_LIST KVOTER_WINDOWS_PENDING_TARGETS)
+      set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+      message(STATUS "Not yet built for Windows: ${target}")
+      continue()
+    endif()
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    set(kept)
+    foreach(src ${sources})
+      kvoter_windows_pending_source(rel ${dir} ${src})
+      if(NOT rel)
+        list(APPEND kept ${src})
+      endif()
+    endforeach()
+    set_target_properties(${target} PROPERTIES SOURCES "${kept}")
+  endforeach()
+endfunction()
