@@ -14,38 +14,19 @@ include(GoogleTest)
 # Not yet built for Windows, as paths from the project root: they still use
 # POSIX calls (files, listing, processes, sockets) or need sources that do.
 set(KVOTER_WINDOWS_PENDING
-  platform/clock.cpp
-  platform/clock_test.cpp
-  platform/file_list.cpp
-  platform/file_list_test.cpp
-  platform/process.cpp
-  platform/process_test.cpp
-  platform/text_file.cpp
-  platform/text_file_test.cpp
-  dbase/dbf_table.cpp
-  dbase/file_io.cpp
-  dbase/damage_test.cpp
-  dbase/query_read_test.cpp
-  dbase/query_write_test.cpp
   ftp/socket.cpp
   ftp/fault_ftp_server.cpp
   ftp/ftp_test_server.cpp
   ftp/ftp_client_test.cpp
-  register/combined_table_test.cpp
-  register/dump_test.cpp
-  register/register_writer_test.cpp
   register/processing_run_test.cpp
   register/kill_test.cpp
   register/disk_full_test.cpp
   transfer/send_register_test.cpp
-  app/archive_extraction.cpp
-  app/archive_extraction_test.cpp
 )
 # Libraries and programs not built for Windows yet (every source pending, or
 # linking one that is); test programs do not link them there.
 set(KVOTER_WINDOWS_PENDING_TARGETS
   kvoter_ftp_testing
-  kvoter_app_core
   run_driver
 )
 
