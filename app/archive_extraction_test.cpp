@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/bytes.h"
 #include "platform/error.h"
 #include "platform/temp_dir.h"
 
@@ -60,12 +61,15 @@ class ExtractArchiveTest : public ::testing::Test {
     saved_cwd_ = fs::current_path();
   }
   void TearDown() override { fs::current_path(saved_cwd_); }
-  // An archive made by Debian's arj from the given files of lists/.
+  // An archive made by the archiver found along PATH (Debian's arj, on
+  // Windows through the tests' arj.exe) from the given files of lists/.
   void MakeArchive(const std::string& archive, const std::vector<std::string>& members) {
-    std::string cmd = "cd '" + (root_ / "lists").string() + "' && arj a -i -y -e '" + archive + "'";
-    for (const auto& m : members) cmd += " '" + m + "'";
-    cmd += " >/dev/null </dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::vector<std::string> argv = {"arj", "a", "-i", "-y", "-e", archive};
+    argv.insert(argv.end(), members.begin(), members.end());
+    fs::current_path(root_ / "lists");
+    const ProcessResult made = HostProcessRunner().Run(argv, 60000);
+    fs::current_path(saved_cwd_);
+    ASSERT_TRUE(made.started && made.exitCode == 0) << archive;
     for (const auto& m : members) fs::remove(root_ / "lists" / m);
   }
   TempDir tmp_{"kvoter_arj_"};
@@ -118,7 +122,7 @@ TEST_F(ExtractArchiveTest, StartsTheArchiverWithOneArgumentPerPiece) {
   ExtractArchive(w, work_, runner);
   ASSERT_EQ(runner.calls.size(), 1u);
   EXPECT_EQ(runner.calls[0], (std::vector<std::string>{"arj", "e", "-+", "-i", "-y", "./-rf.arj",
-                                                       work_.folder + "/"}));
+                                                       JoinPath(work_.folder, "")}));
   EXPECT_TRUE(w.items.empty());  // the folder holds nothing the archiver could add
 }
 
@@ -142,9 +146,12 @@ TEST_F(ExtractArchiveTest, RefusesUnsafeOrUncreatableWorkFolders) {
   fs::remove(work_.folder);
   fs::create_directories(root_ / "victim");
   WriteBytes(root_ / "victim" / "PRECIOUS.DBF", "keep");
-  fs::create_directory_symlink(root_ / "victim", work_.folder);
-  EXPECT_THROW(ExtractArchive(w, work_, runner), InOutError);
-  EXPECT_TRUE(fs::exists(root_ / "victim" / "PRECIOUS.DBF"));
+  std::error_code unsupported;  // wine makes no links or junctions
+  fs::create_directory_symlink(root_ / "victim", work_.folder, unsupported);
+  if (!unsupported) {
+    EXPECT_THROW(ExtractArchive(w, work_, runner), InOutError);
+    EXPECT_TRUE(fs::exists(root_ / "victim" / "PRECIOUS.DBF"));
+  }
   // A parent that cannot be made.
   WorkFolder bad{(root_ / "missing" / "tmp").string(),
                  (root_ / "missing" / "tmp" / "pen").string()};

@@ -10,6 +10,7 @@
 
 #include "dbase/engine.h"
 #include "dbase/query.h"
+#include "platform/bytes.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
 #include "platform/file_system_fake.h"
@@ -28,7 +29,7 @@ std::string Fixture(const std::string& name) {
 
 class DumpTableTest : public ::testing::Test {
  protected:
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string Path(const std::string& name) const { return JoinPath(dir_, name); }
   void Put(const std::string& name, const std::string& bytes) const {
     std::ofstream(Path(name), std::ios::binary) << bytes;
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bytes.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
 #include "platform/file_system_fake.h"
@@ -49,9 +50,9 @@ class RegisterWriterTest : public ::testing::Test {
   TempDir tmp_{"register_writer_test."};
 
   void Put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
+    std::ofstream(JoinPath(dir_, name), std::ios::binary) << bytes;
   }
-  std::string Get(const std::string& name) const { return ReadFileBytes(dir_ + "/" + name); }
+  std::string Get(const std::string& name) const { return ReadFileBytes(JoinPath(dir_, name)); }
   std::set<std::string> Names() const {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
@@ -224,7 +225,8 @@ TEST_F(RegisterWriterTest, AnAmountThatIsNoCountOfHundredthsTouchesNoOutput) {
       WriteRegister(dir_, true);
       ADD_FAILURE() << amount << " accepted";
     } catch (const ConvertError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(dir_ + "/7493.txt, line 2: '", 0), 0u) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind(JoinPath(dir_, "7493.txt") + ", line 2: '", 0), 0u)
+          << e.what();
     }
     ExpectEarlierOutputs();
   }
@@ -237,12 +239,12 @@ TEST_F(RegisterWriterTest, AnAmountThatIsNoCountOfHundredthsTouchesNoOutput) {
 
 TEST_F(RegisterWriterTest, AMissingDumpTouchesNoOutput) {
   PutDumpAndEarlierOutputs({});
-  fs::remove(dir_ + "/7493.txt");
+  fs::remove(JoinPath(dir_, "7493.txt"));
   try {
     WriteRegister(dir_, false);
     ADD_FAILURE();
   } catch (const InOutError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("Cannot open file " + dir_ + "/7493.txt", 0), 0u);
+    EXPECT_EQ(std::string(e.what()).rfind("Cannot open file " + JoinPath(dir_, "7493.txt"), 0), 0u);
   }
   EXPECT_EQ(Get("74931.txt"), "earlier register\r\n");
   EXPECT_EQ(Get("74931.kkk"), "earlier control\r\n");
@@ -264,7 +266,9 @@ TEST_F(RegisterWriterTest, AFailingRegisterLeavesBothEarlierFilesAndNoTemporary)
       WriteRegister(dir_, false, failing);
       ADD_FAILURE();
     } catch (const InOutError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("Cannot create file " + dir_ + "/74931.txt: ", 0), 0u)
+      EXPECT_EQ(std::string(e.what()).rfind(
+                    "Cannot create file " + JoinPath(dir_, "74931.txt") + ": ", 0),
+                0u)
           << e.what();
     }
     EXPECT_EQ(failing.faults, 1);
@@ -282,7 +286,8 @@ TEST_F(RegisterWriterTest, ADumpThatFailsWhileReadTouchesNoOutput) {
     WriteRegister(dir_, false, failing);
     ADD_FAILURE();
   } catch (const InOutError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("Cannot read file " + dir_ + "/7493.txt: ", 0), 0u)
+    EXPECT_EQ(
+        std::string(e.what()).rfind("Cannot read file " + JoinPath(dir_, "7493.txt") + ": ", 0), 0u)
         << e.what();
   }
   EXPECT_EQ(failing.faults, 1);
@@ -299,7 +304,9 @@ TEST_F(RegisterWriterTest, AFailingControlFileLeavesTheNewRegisterAndTheEarlierC
     WriteRegister(dir_, false, failing);
     ADD_FAILURE();
   } catch (const InOutError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("Cannot create file " + dir_ + "/74931.kkk: ", 0), 0u);
+    EXPECT_EQ(
+        std::string(e.what()).rfind("Cannot create file " + JoinPath(dir_, "74931.kkk") + ": ", 0),
+        0u);
   }
   EXPECT_EQ(Get("74931.txt"), RegisterRecord(DumpLine(kRow, false), 1, false) + "\r\n");
   EXPECT_EQ(Get("74931.kkk"), "earlier control\r\n");
