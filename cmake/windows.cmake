@@ -14,23 +14,18 @@ include(GoogleTest)
 # Not yet built for Windows, as paths from the project root: they still use
 # POSIX calls (files, listing, processes, sockets) or need sources that do.
 set(KVOTER_WINDOWS_PENDING
-  platform/clock.cpp
+  platform/clock_windows.cpp
+  platform/file_list_windows.cpp
+  platform/file_system_windows.cpp
+  platform/process_windows.cpp
   platform/clock_test.cpp
-  platform/file_list.cpp
   platform/file_list_test.cpp
-  platform/process.cpp
   platform/process_test.cpp
-  platform/text_file.cpp
   platform/text_file_test.cpp
   dbase/dbf_table.cpp
-  dbase/file_io.cpp
   dbase/damage_test.cpp
   dbase/query_read_test.cpp
   dbase/query_write_test.cpp
-  ftp/socket.cpp
-  ftp/fault_ftp_server.cpp
-  ftp/ftp_test_server.cpp
-  ftp/ftp_client_test.cpp
   register/combined_table_test.cpp
   register/dump_test.cpp
   register/register_writer_test.cpp
@@ -44,7 +39,6 @@ set(KVOTER_WINDOWS_PENDING
 # Libraries and programs not built for Windows yet (every source pending, or
 # linking one that is); test programs do not link them there.
 set(KVOTER_WINDOWS_PENDING_TARGETS
-  kvoter_ftp_testing
   kvoter_app_core
   run_driver
 )
@@ -84,12 +78,17 @@ endfunction()
 # Registers every test case of NAME, listed by running it under wine when
 # CTest starts. Paths handed to the tests are Windows paths: wine shows the
 # Linux root as drive Z:.
+# Properties of the tests are given in pairs; each value must be a single
+# item, hence the second variable through ENVIRONMENT_MODIFICATION.
 function(kvoter_windows_add_tests name)
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "KVOTER_SOURCE_DIR=Z:${PROJECT_SOURCE_DIR}" TIMEOUT 600)
+    PROPERTIES
+      ENVIRONMENT "KVOTER_SOURCE_DIR=Z:${PROJECT_SOURCE_DIR}"
+      ENVIRONMENT_MODIFICATION "KVOTER_FTP_SERVER=set:Z:${KVOTER_FTP_STATE}"
+      TIMEOUT 600 ${ARGN})
 endfunction()
 
 function(kvoter_windows_collect_targets dir out)
