@@ -1,5 +1,6 @@
 #include "app/archive_extraction.h"
 
+#include "platform/bytes.h"
 #include "platform/error.h"
 #include "platform/file_system.h"
 #include "register/text.h"
@@ -37,9 +38,11 @@ bool SafeWorkFolderExists(const std::string& folder) {
   CannotCreate(folder);
 }
 
-std::string Join(const std::string& folder, const std::string& name) {
-  if (!folder.empty() && folder.back() == kPathSeparator) return folder + name;
-  return folder + kPathSeparator + name;
+// The folder with the host's separator at its end, which tells the
+// archiver that it is the destination.
+std::string AsDestination(const std::string& folder) {
+  if (!folder.empty() && IsPathSeparator(folder.back())) return folder;
+  return folder + kPathSeparator;
 }
 
 }  // namespace
@@ -61,7 +64,7 @@ void ExtractArchive(ExtractionWindow& window, const WorkFolder& work, ProcessRun
     files.Update();
     const auto names = files.Items();
     for (const auto& name : names) {
-      if (IsFile(name)) fs.Remove(Join(work.folder, name));  // a failure leaves the file
+      if (IsFile(name)) fs.Remove(JoinPath(work.folder, name));  // a failure leaves the file
     }
   } else if (fs.MakeFolder(work.folder, true) != 0) {
     CannotCreate(work.folder);
@@ -79,7 +82,7 @@ void ExtractArchive(ExtractionWindow& window, const WorkFolder& work, ProcessRun
   // A name that starts with "-" would be read as a switch: it is passed with
   // "./" in front, which names the same file.
   const std::string name = archive->rfind('-', 0) == 0 ? "./" + *archive : *archive;
-  runner.Run({"arj", "e", "-+", "-i", "-y", name, Join(work.folder, "")}, timeoutMs);
+  runner.Run({"arj", "e", "-+", "-i", "-y", name, AsDestination(work.folder)}, timeoutMs);
 
   files.SetDirectory(work.folder);
   files.Update();

@@ -14,10 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
-
 // A check list held in memory: names and ticks, as the window keeps them.
 class FakeWindow : public ExtractionWindow {
  public:
@@ -79,10 +75,10 @@ class ExtractArchiveTest : public ::testing::Test {
 };
 
 TEST_F(ExtractArchiveTest, UnpacksTheFirstTickedArchiveWithTheRealArchiver) {
-  WriteFile(root_ / "lists" / "A.DBF", "first list");
-  WriteFile(root_ / "lists" / "B.DBF", "second list");
+  WriteBytes(root_ / "lists" / "A.DBF", "first list");
+  WriteBytes(root_ / "lists" / "B.DBF", "second list");
   MakeArchive("PAY ME;$(x).ARJ", {"A.DBF", "B.DBF"});  // blanks and shell characters
-  WriteFile(root_ / "lists" / "OTHER.ARJ", "not touched");
+  WriteBytes(root_ / "lists" / "OTHER.ARJ", "not touched");
   FakeWindow w;
   w.chosen = (root_ / "lists" / "OTHER.ARJ").string();
   w.items = {{"OTHER.ARJ", false}, {"PAY ME;$(x).ARJ", true}};
@@ -99,8 +95,8 @@ TEST_F(ExtractArchiveTest, UnpacksTheFirstTickedArchiveWithTheRealArchiver) {
 
 TEST_F(ExtractArchiveTest, EmptiesAnExistingWorkFolderEvenWithNothingTicked) {
   fs::create_directories(fs::path(work_.folder) / "sub");
-  WriteFile(fs::path(work_.folder) / "OLD.DBF", "x");
-  WriteFile(fs::path(work_.folder) / ".hidden", "x");
+  WriteBytes(fs::path(work_.folder) / "OLD.DBF", "x");
+  WriteBytes(fs::path(work_.folder) / ".hidden", "x");
   FakeWindow w;
   w.items = {{"X.ARJ", false}};
   RecordingRunner runner;
@@ -114,7 +110,7 @@ TEST_F(ExtractArchiveTest, EmptiesAnExistingWorkFolderEvenWithNothingTicked) {
 }
 
 TEST_F(ExtractArchiveTest, StartsTheArchiverWithOneArgumentPerPiece) {
-  WriteFile(root_ / "lists" / "-rf.arj", "not an archive");
+  WriteBytes(root_ / "lists" / "-rf.arj", "not an archive");
   FakeWindow w;
   w.chosen = (root_ / "lists" / "-rf.arj").string();
   w.items = {{"-rf.arj", true}};
@@ -131,7 +127,7 @@ TEST_F(ExtractArchiveTest, RefusesUnsafeOrUncreatableWorkFolders) {
   RecordingRunner runner;
   // A file where the working folder should be.
   fs::create_directories(work_.parent);
-  WriteFile(work_.folder, "file");
+  WriteBytes(work_.folder, "file");
   EXPECT_THROW(
       {
         try {
@@ -145,7 +141,7 @@ TEST_F(ExtractArchiveTest, RefusesUnsafeOrUncreatableWorkFolders) {
   // A link planted where the working folder should be: never emptied through it.
   fs::remove(work_.folder);
   fs::create_directories(root_ / "victim");
-  WriteFile(root_ / "victim" / "PRECIOUS.DBF", "keep");
+  WriteBytes(root_ / "victim" / "PRECIOUS.DBF", "keep");
   fs::create_directory_symlink(root_ / "victim", work_.folder);
   EXPECT_THROW(ExtractArchive(w, work_, runner), InOutError);
   EXPECT_TRUE(fs::exists(root_ / "victim" / "PRECIOUS.DBF"));
@@ -165,7 +161,7 @@ TEST_F(ExtractArchiveTest, StopsAnArchiverThatNeverEnds) {
   // A stand-in archiver on PATH that hangs: the wait is bounded and the
   // folder is listed afterwards.
   fs::create_directories(root_ / "bin");
-  WriteFile(root_ / "bin" / "arj", "#!/bin/sh\nsleep 30\n");
+  WriteBytes(root_ / "bin" / "arj", "#!/bin/sh\nsleep 30\n");
   fs::permissions(root_ / "bin" / "arj", fs::perms::owner_all);
   const std::string saved = std::getenv("PATH");
   SetEnvironment("PATH", (root_ / "bin").string() + ":" + saved);

@@ -16,6 +16,7 @@
 
 #include "bench/bench_support.h"
 #include "dbase/engine.h"
+#include "platform/bytes.h"
 #include "register/dump.h"
 #include "register/register_writer.h"
 
@@ -25,7 +26,8 @@ using bench::Clock;
 using bench::Seconds;
 
 void Run(long rows) {
-  const auto dir = std::filesystem::temp_directory_path() / ("run_bench_" + std::to_string(getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("run_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string d = dir.string();
   const std::vector<std::string> lists = {"PENS1.DBF", "PENS2.DBF"};
@@ -63,11 +65,11 @@ void Run(long rows) {
   std::printf("%8ld rows:", rows);
   for (const auto& s : steps) std::printf(" %s %.3f s,", s.name, s.seconds);
   std::printf(" total %.3f s\n", all);
-  std::printf("%8ld rows: %d records, total %s; dump %.1f MiB; peak RSS %.1f MiB (%.2f x dump; "
-              "%.1f MiB while making the lists)\n",
-              rows, summary.RecordCount, summary.TotalText.c_str(), dumpSize / 1048576.0,
-              bench::MaxRssKb() / 1024.0, bench::MaxRssKb() * 1024.0 / dumpSize,
-              rssBefore / 1024.0);
+  std::printf(
+      "%8ld rows: %d records, total %s; dump %.1f MiB; peak RSS %.1f MiB (%.2f x dump; "
+      "%.1f MiB while making the lists)\n",
+      rows, summary.RecordCount, summary.TotalText.c_str(), dumpSize / 1048576.0,
+      bench::MaxRssKb() / 1024.0, bench::MaxRssKb() * 1024.0 / dumpSize, rssBefore / 1024.0);
   CloseCachedTables();
   std::filesystem::remove_all(dir);
 }

@@ -10,9 +10,6 @@
 
 namespace {
 
-using dbtest::ReadFile;
-using dbtest::WriteFile;
-
 class DamageTest : public dbtest::TempDirTest {
  protected:
   // Opens the table and reads every value; the DbError message, or "".
@@ -42,11 +39,11 @@ class DamageTest : public dbtest::TempDirTest {
   void WriteAndCheckRefusalsChangeNothing(const std::string& name) {
     for (const std::string& sql : {"insert into '" + name + "' (FAMILY,SUMMA) values ('a','1')",
                                    "update '" + name + "' set FAMILY='b' where SUMMA=1"}) {
-      const std::string before = ReadFile(PathOf(name));
+      const std::string before = ReadBytes(PathOf(name));
       try {
         Exec(sql);
       } catch (const DbError&) {
-        EXPECT_EQ(ReadFile(PathOf(name)), before) << sql;
+        EXPECT_EQ(ReadBytes(PathOf(name)), before) << sql;
       }
     }
     CloseCachedTables();
@@ -78,13 +75,13 @@ const ByteCase kByteCases[] = {
 };
 
 TEST_F(DamageTest, OneChangedHeaderByteIsAClearError) {
-  const std::string good = ReadFile(dbtest::Fixture("std_1251.dbf"));
+  const std::string good = ReadBytes(dbtest::Fixture("std_1251.dbf"));
   ASSERT_EQ(good.size(), 257u + 5 * 128 + 1);
   for (const ByteCase& c : kByteCases) {
     SCOPED_TRACE(c.what);
     std::string bad = good;
     bad[c.offset] = static_cast<char>(c.value);
-    WriteFile(PathOf("bad.dbf"), bad);
+    WriteBytes(PathOf("bad.dbf"), bad);
     const std::string message = OpenAndWalk("bad.dbf");
     EXPECT_NE(message.find(c.mentions), std::string::npos) << message;
     EXPECT_NE(message.find("bad.dbf"), std::string::npos) << message;
@@ -94,9 +91,9 @@ TEST_F(DamageTest, OneChangedHeaderByteIsAClearError) {
 
 TEST_F(DamageTest, TruncatedFilesAreErrorsUpToTheEndMarker) {
   for (const char* fixture : {"std_1251.dbf", "fox_30.dbf"}) {
-    const std::string good = ReadFile(dbtest::Fixture(fixture));
+    const std::string good = ReadBytes(dbtest::Fixture(fixture));
     for (size_t size = 0; size < good.size(); ++size) {
-      WriteFile(PathOf("cut.dbf"), good.substr(0, size));
+      WriteBytes(PathOf("cut.dbf"), good.substr(0, size));
       const std::string message = OpenAndWalk("cut.dbf");
       if (size + 1 == good.size()) {
         EXPECT_EQ(message, "") << fixture << ": only the end marker is missing";
@@ -110,7 +107,7 @@ TEST_F(DamageTest, TruncatedFilesAreErrorsUpToTheEndMarker) {
 
 TEST_F(DamageTest, FilesThatAreNoTablesAreNamedInTheError) {
   CopyFixture("not_a_table.dbf");
-  WriteFile(PathOf("empty.dbf"), "");
+  WriteBytes(PathOf("empty.dbf"), "");
   std::filesystem::create_directory(PathOf("folder.dbf"));
   const struct {
     const char* file;
@@ -124,18 +121,18 @@ TEST_F(DamageTest, FilesThatAreNoTablesAreNamedInTheError) {
     EXPECT_NE(message.find(c.mentions), std::string::npos) << c.file << ": " << message;
     EXPECT_NE(message.find(c.file), std::string::npos) << message;
   }
-  const std::string before = ReadFile(PathOf("not_a_table.dbf"));
+  const std::string before = ReadBytes(PathOf("not_a_table.dbf"));
   EXPECT_THROW(Exec("update 'not_a_table.dbf' set A=1"), DbError);
   EXPECT_THROW(Exec("insert into 'empty.dbf' (A) values (1)"), DbError);
-  EXPECT_EQ(ReadFile(PathOf("not_a_table.dbf")), before);
-  EXPECT_EQ(ReadFile(PathOf("empty.dbf")), "");
+  EXPECT_EQ(ReadBytes(PathOf("not_a_table.dbf")), before);
+  EXPECT_EQ(ReadBytes(PathOf("empty.dbf")), "");
 }
 
 TEST_F(DamageTest, BadStoredValuesRaiseNamingRecordFieldAndValue) {
-  std::string b = ReadFile(dbtest::Fixture("std_1251.dbf"));
+  std::string b = ReadBytes(dbtest::Fixture("std_1251.dbf"));
   const size_t summa = 257 + 128 + 117;  // second record's SUMMA
   b.replace(summa, 11, "   15x0.00 ");
-  WriteFile(PathOf("v.dbf"), b);
+  WriteBytes(PathOf("v.dbf"), b);
   Query q;
   q.DatabaseName = Dir();
   q.SQL.Add("select * from v.dbf");
@@ -153,9 +150,9 @@ TEST_F(DamageTest, BadStoredValuesRaiseNamingRecordFieldAndValue) {
 }
 
 TEST_F(DamageTest, ANameFillingAllItsBytesIsAClearError) {
-  std::string bad = ReadFile(dbtest::Fixture("std_1251.dbf"));
+  std::string bad = ReadBytes(dbtest::Fixture("std_1251.dbf"));
   bad.replace(32 + 32, 11, "FAMILYNAMES");  // the second field's name, no zero after it
-  WriteFile(PathOf("bad.dbf"), bad);
+  WriteBytes(PathOf("bad.dbf"), bad);
   const std::string message = OpenAndWalk("bad.dbf");
   EXPECT_NE(message.find("field 2 has a name of 11 bytes without its terminating zero"),
             std::string::npos)
@@ -167,10 +164,10 @@ TEST_F(DamageTest, ANameFillingAllItsBytesIsAClearError) {
 // 10^9 records is refused at once, before anything is read or allocated
 // for its records; the writes refuse it too and leave it alone.
 TEST_F(DamageTest, AHugeSparseFileClaimingAMilliardRecordsIsRefusedAtOnce) {
-  std::string head = ReadFile(dbtest::Fixture("std_1251.dbf")).substr(0, 257);
+  std::string head = ReadBytes(dbtest::Fixture("std_1251.dbf")).substr(0, 257);
   const uint32_t claimed = 1000000000;
   for (int i = 0; i < 4; ++i) head[4 + i] = static_cast<char>((claimed >> (8 * i)) & 0xFF);
-  WriteFile(PathOf("huge.dbf"), head);
+  WriteBytes(PathOf("huge.dbf"), head);
   constexpr off_t kSize = off_t{1} << 30;
   std::filesystem::resize_file(PathOf("huge.dbf"), kSize);
 
@@ -192,13 +189,13 @@ TEST_F(DamageTest, AHugeSparseFileClaimingAMilliardRecordsIsRefusedAtOnce) {
 // never a crash or a read outside the file.
 TEST_F(DamageTest, EveryHeaderByteDamagedSurvives) {
   for (const char* fixture : {"std_1251.dbf", "fox_30.dbf"}) {
-    const std::string good = ReadFile(dbtest::Fixture(fixture));
+    const std::string good = ReadBytes(dbtest::Fixture(fixture));
     const size_t header = static_cast<uint8_t>(good[8]) | static_cast<uint8_t>(good[9]) << 8;
     for (size_t at = 0; at < header + 2; ++at) {
       for (int variant = 0; variant < 3; ++variant) {
         std::string bad = good;
         bad[at] = variant == 0 ? '\0' : variant == 1 ? '\xFF' : static_cast<char>(good[at] ^ 0x01);
-        WriteFile(PathOf("h.dbf"), bad);
+        WriteBytes(PathOf("h.dbf"), bad);
         (void)OpenAndWalk("h.dbf");
         WriteAndCheckRefusalsChangeNothing("h.dbf");
       }

@@ -4,22 +4,14 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/codepage.h"
 #include "dbase/dbf_format.h"
 #include "dbase/decimal.h"
+#include "platform/bytes.h"
+#include "platform/codepage.h"
 
 namespace {
 
 constexpr size_t kBlockBytes = 1 << 18;
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return true;
-}
 
 [[noreturn]] void NotDbase(const DbFile& file, const std::string& why) {
   throw DbError("File " + file.Path() + " is not a dBASE table: " + why);
@@ -63,7 +55,8 @@ DbfField ReadDescriptor(const DbFile& file, const uint8_t* d, size_t number, siz
 
 int DbfHeader::FindField(std::string_view name) const {
   for (size_t i = 0; i < fields.size(); ++i)
-    if (!fields[i].system && SameName(fields[i].name, name)) return static_cast<int>(i);
+    if (!fields[i].system && SameIgnoringAsciiCase(fields[i].name, name))
+      return static_cast<int>(i);
   return -1;
 }
 
@@ -182,8 +175,7 @@ void EncodeValue(const DbfField& field, std::string_view text, bool quoted, bool
     case WriteKind::Number: {
       std::string_view t = text;
       if (quoted) {
-        while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-        while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+        t = TrimBlanks(t);
         if (t.empty()) {
           std::memset(dest, ' ', width);
           return;

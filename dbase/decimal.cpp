@@ -22,12 +22,10 @@ void Normalise(Decimal& d) {
 bool ParseExponent(std::string_view text, size_t& i, int& exponent) {
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i >= text.size()) return false;
   int value = 0;
-  for (; i < text.size() && IsDigit(text[i]); ++i) {
-    if (value > 1000) return false;
-    value = value * 10 + (text[i] - '0');
-  }
+  int digits = 0;
+  for (; i < text.size() && IsDigit(text[i]); ++i, ++digits) value = value * 10 + (text[i] - '0');
+  if (digits < 1 || digits > 3) return false;
   exponent = negative ? -value : value;
   return true;
 }

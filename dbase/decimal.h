@@ -21,7 +21,7 @@ struct DecimalSyntax {
 };
 
 // Optional sign, digits, optional point and digits (at least one digit in
-// all), optional exponent; nothing else, no blanks.
+// all), optional exponent of one to three digits; nothing else, no blanks.
 bool ParseDecimal(std::string_view text, DecimalSyntax syntax, Decimal& out);
 // Shortest form with `separator` as the decimal point: "1520,5", "0,05".
 void ShortestDecimal(const Decimal& d, char separator, std::string& out);

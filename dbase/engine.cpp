@@ -13,28 +13,13 @@
 #include "dbase/decimal.h"
 #include "dbase/file_io.h"
 #include "dbase/table_cache.h"
+#include "platform/bytes.h"
 #include "platform/codepage.h"
 #include "platform/text_file.h"
 
 namespace {
 
 constexpr size_t kUpdateBlockBytes = 1 << 20;
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return true;
-}
-
-std::string JoinPath(const std::string& directory, std::string_view name) {
-  std::string path = directory;
-  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-  path += name;
-  return path;
-}
 
 std::mutex gMutex;
 TableCache& Cache() {
@@ -90,7 +75,7 @@ class Condition {
     if (!where) return;
     active_ = true;
     field_ = &h.fields[static_cast<size_t>(FieldOf(h, where->column, path))];
-    std::string_view v = Trim(where->value.text);
+    std::string_view v = TrimBlanks(where->value.text);
     switch (field_->rule->write) {
       case WriteKind::Text:
         text_.assign(v);
@@ -113,8 +98,8 @@ class Condition {
   bool Matches(const char* record) const {
     if (!active_) return true;
     std::string_view raw(record + field_->offset, static_cast<size_t>(field_->width));
-    if (field_->rule->write == WriteKind::Text) return Trim(raw) == text_;
-    std::string_view t = Trim(raw);
+    if (field_->rule->write == WriteKind::Text) return TrimBlanks(raw) == text_;
+    std::string_view t = TrimBlanks(raw);
     if (t.empty()) return null_;
     if (null_) return false;
     Decimal d;
@@ -122,12 +107,6 @@ class Condition {
   }
 
  private:
-  static std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
-    return s;
-  }
-
   bool active_ = false;
   const DbfField* field_ = nullptr;
   std::string text_;
@@ -205,7 +184,7 @@ std::string CreateBytes(const std::string& path, const Statement& st) {
     };
     if (!ValidColumnName(def.name.text)) refuse("needs a name of 1 to 10 letters, digits or _");
     for (size_t k = 0; k < i; ++k)
-      if (SameNameIgnoringCase(st.definitions[k].name.text, def.name.text))
+      if (SameIgnoringAsciiCase(st.definitions[k].name.text, def.name.text))
         refuse("is defined twice");
     if (def.numeric) {
       if (def.width < 1 || def.width > 20) refuse("NUMERIC precision must be 1 to 20");
@@ -217,7 +196,7 @@ std::string CreateBytes(const std::string& path, const Statement& st) {
     }
     uint8_t* d = b + dbf::kHeaderSize + i * dbf::kDescriptorSize;
     for (size_t k = 0; k < name.size(); ++k)
-      d[dbf::kFieldName.offset + k] = static_cast<uint8_t>(Upper(name[k]));
+      d[dbf::kFieldName.offset + k] = static_cast<uint8_t>(AsciiUpper(name[k]));
     d[dbf::kFieldType.offset] = def.numeric ? 'N' : 'C';
     dbf::PutUnsigned(d, dbf::kFieldOffset, static_cast<uint32_t>(recordLength));
     dbf::PutUnsigned(d, dbf::kFieldLength, static_cast<uint32_t>(def.width));
@@ -262,7 +241,7 @@ std::string ResolveTablePath(const std::string& directory, std::string_view name
   if (EngineFileSystem().ListNames(folder, names) == 0) {
     std::string found;
     for (const std::string& name : names) {
-      if (SameNameIgnoringCase(name, leaf)) {
+      if (SameIgnoringAsciiCase(name, leaf)) {
         found = name;
         break;
       }

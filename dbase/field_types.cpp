@@ -5,18 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/codepage.h"
 #include "dbase/decimal.h"
+#include "platform/bytes.h"
+#include "platform/codepage.h"
 
 namespace {
-
-std::string_view TrimBlanks(std::string_view s) {
-  size_t b = 0;
-  size_t e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\0')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\0')) --e;
-  return s.substr(b, e - b);
-}
 
 uint32_t LittleEndian32(std::string_view raw, size_t at) {
   uint32_t v = 0;
@@ -26,18 +19,18 @@ uint32_t LittleEndian32(std::string_view raw, size_t at) {
 }
 
 ValueState FormatText(std::string_view raw, bool cp866, std::string& out) {
-  size_t e = raw.size();
-  while (e > 0 && (raw[e - 1] == ' ' || raw[e - 1] == '\0')) --e;
-  out.assign(raw.data(), e);
+  out.assign(TrimTrailingBlanks(raw));
   if (cp866) Cp866ToCp1251InPlace(out.data(), out.size());
   return ValueState::Value;
 }
 
-// N and F: the stored decimal, blanks (or the asterisks of an overflow)
-// meaning NULL.
+// N and F: the stored decimal between its padding blanks; a blank field is
+// NULL. Anything else is no number: in particular the asterisks dBASE
+// writes when a value did not fit the width, which must never pass for an
+// amount (neither as NULL nor with the asterisks dropped).
 ValueState FormatNumber(std::string_view raw, bool, std::string& out) {
-  std::string_view t = TrimBlanks(raw);
-  while (!t.empty() && t.front() == '*') t.remove_prefix(1);
+  out.clear();
+  const std::string_view t = TrimBlanks(raw);
   if (t.empty()) return ValueState::Null;
   Decimal d;
   if (!ParseDecimal(t, DecimalSyntax{.comma = true, .exponent = true}, d)) return ValueState::Bad;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <regex>
 #include <string>
 
 namespace {
@@ -30,8 +34,14 @@ const Case kCases[] = {
     {"numeric point only", 'N', "      .5", false, ValueState::Value, "0,5"},
     {"numeric negative", 'N', "  -3.50", false, ValueState::Value, "-3,5"},
     {"blank numeric is NULL", 'N', "       ", false, ValueState::Null, ""},
-    {"overflow asterisks are NULL", 'N', "*******", false, ValueState::Null, ""},
+    {"numeric padded with zero bytes", 'N', "\0 12.5\0"s, false, ValueState::Value, "12,5"},
+    {"overflow asterisks are bad", 'N', "*******", false, ValueState::Bad, ""},
+    {"asterisks before digits are bad", 'N', "   **12.50", false, ValueState::Bad, ""},
+    {"asterisks after digits are bad", 'N', " 12.50*", false, ValueState::Bad, ""},
     {"numeric with letters is bad", 'N', "  12a", false, ValueState::Bad, ""},
+    {"numeric with a blank inside is bad", 'N', " 12 50", false, ValueState::Bad, ""},
+    {"numeric point alone is bad", 'N', "    .", false, ValueState::Bad, ""},
+    {"float overflow asterisks are bad", 'F', "********", false, ValueState::Bad, ""},
     {"float with exponent", 'F', " 1.5E+02", false, ValueState::Value, "150"},
     {"integer little-endian", 'I', "\xD6\xFF\xFF\xFF"s, false, ValueState::Value, "-42"},
     {"integer zero", 'I', "\0\0\0\0"s, false, ValueState::Value, "0"},
@@ -65,6 +75,60 @@ TEST(FieldTypesTest, StoredBytesBecomeTheProgramsValues) {
       EXPECT_EQ(out, c.shown) << c.name;
     }
   }
+}
+
+// The rule for stored numbers, written apart from the engine: blanks (and
+// zero bytes) pad both ends; what they enclose is nothing (NULL) or a
+// decimal with an optional sign, point or comma and exponent of at most
+// three digits. Anything else, the asterisks of an overflow included, is
+// no number.
+ValueState StoredNumberRule(const std::string& raw) {
+  static const std::regex padded("^[ \\x00]*(.*?)[ \\x00]*$");
+  static const std::regex decimal("^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)([eE][+-]?[0-9]{1,3})?$");
+  std::smatch m;
+  std::regex_match(raw, m, padded);
+  const std::string inner = m[1];
+  if (inner.empty()) return ValueState::Null;
+  return std::regex_match(inner, decimal) ? ValueState::Value : ValueState::Bad;
+}
+
+double NumberOf(std::string text) {
+  for (char& c : text)
+    if (c == ',') c = '.';
+  return std::strtod(text.c_str(), nullptr);
+}
+
+TEST(FieldTypesTest, StoredNumbersFollowTheRuleForRandomBytes) {
+  // Bytes a damaged or odd numeric field holds, weighted towards digits.
+  const std::string alphabet = std::string("0123456789012345678901234567890123456789") +
+                               "   ..,,--++**eE" + std::string(1, '\0') + "a\xC0\xFF\t";
+  std::mt19937 random(20240309);
+  std::uniform_int_distribution<size_t> width(1, 12);
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+  const FieldTypeRule* numeric = FindFieldType('N');
+  int values = 0, nulls = 0, bad = 0;
+  for (int i = 0; i < 100000; ++i) {
+    std::string raw(width(random), ' ');
+    for (char& c : raw) c = alphabet[pick(random)];
+    std::string out = "junk";
+    const ValueState state = numeric->format(raw, false, out);
+    const ValueState expected = StoredNumberRule(raw);
+    ASSERT_EQ(state, expected) << "'" << raw << "'";
+    if (state == ValueState::Value) {
+      ++values;
+      ASSERT_EQ(NumberOf(out),
+                NumberOf(std::string(std::regex_replace(raw, std::regex("[ \\x00]"), ""))))
+          << "'" << raw << "' shown as '" << out << "'";
+    } else {
+      nulls += state == ValueState::Null;
+      bad += state == ValueState::Bad;
+      ASSERT_EQ(out, "") << "'" << raw << "'";
+    }
+  }
+  // The draw reaches all three outcomes often.
+  EXPECT_GT(values, 5000);
+  EXPECT_GT(nulls, 100);
+  EXPECT_GT(bad, 5000);
 }
 
 TEST(FieldTypesTest, TypesMapToFieldTypesAndSizes) {

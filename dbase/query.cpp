@@ -7,6 +7,8 @@
 #include "dbase/engine.h"
 #include "dbase/file_io.h"
 #include "dbase/sql.h"
+#include "platform/bytes.h"
+#include "platform/codepage.h"
 
 std::string StringList::Text() const {
   std::string text;
@@ -18,17 +20,6 @@ std::string StringList::Text() const {
 }
 
 namespace {
-
-bool SameFieldName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // The rows of one SELECT: its own handle on the file, the current record
 // copied out of the read block so it stays valid after the last FindNext.
@@ -68,8 +59,7 @@ class ResultField : public Field {
 
   std::string AsString() const override {
     std::string text;
-    if (Read(text) == ValueState::Bad)
-      Refuse("holds", "which is not a valid " + std::string(Def().rule->description));
+    if (Read(text) == ValueState::Bad) RefuseStored();
     return text;
   }
 
@@ -77,16 +67,12 @@ class ResultField : public Field {
     std::string text;
     const ValueState state = Read(text);
     if (state == ValueState::Null) return 0;
-    if (state == ValueState::Bad)
-      Refuse("holds", "which is not a valid " + std::string(Def().rule->description));
-    size_t b = 0, e = text.size();
-    while (b < e && text[b] == ' ') ++b;
-    while (e > b && text[e - 1] == ' ') --e;
+    if (state == ValueState::Bad) RefuseStored();
     Decimal d;
     long long value = 0;
-    if (!ParseDecimal(std::string_view(text).substr(b, e - b), DecimalSyntax{.comma = true}, d) ||
+    if (!ParseDecimal(TrimBlanks(text), DecimalSyntax{.comma = true}, d) ||
         !DecimalToInteger(d, INT32_MIN, INT32_MAX, value))
-      Refuse("value", "is not an integer");
+      Refuse("is not an integer");
     return static_cast<int32_t>(value);
   }
 
@@ -100,12 +86,21 @@ class ResultField : public Field {
     return f.rule->format(raw, result_.header.cp866, out);
   }
 
-  [[noreturn]] void Refuse(const char* verb, const std::string& why) const {
+  // Stored bytes the field's type cannot read: "Table T, record 17,
+  // column SUMMA: '***********' is not a number".
+  [[noreturn]] void RefuseStored() const {
+    const FieldTypeRule& rule = *Def().rule;
+    Refuse(rule.write == WriteKind::Number ? std::string("is not a number")
+                                           : "is not a valid " + std::string(rule.description));
+  }
+
+  [[noreturn]] void Refuse(const std::string& why) const {
     const DbfField& f = Def();
     std::string raw(result_.current.data() + f.offset, static_cast<size_t>(f.width));
+    if (result_.header.cp866) Cp866ToCp1251InPlace(raw.data(), raw.size());
     throw DbError("Table " + result_.file.Path() + ", record " +
-                  std::to_string(result_.currentIndex + 1) + ", field " + f.name + " " + verb +
-                  " '" + raw + "' " + why);
+                  std::to_string(result_.currentIndex + 1) + ", column " + f.name + ": '" + raw +
+                  "' " + why);
   }
 
   const Result& result_;
@@ -199,7 +194,7 @@ const FieldDef& Query::FieldDefs(int i) const {
 Field& Query::FieldByName(const std::string& name) {
   Result& r = impl_->Open();
   for (const auto& f : r.fields)
-    if (SameFieldName(f->FieldName(), name)) return *f;
+    if (SameIgnoringAsciiCase(f->FieldName(), name)) return *f;
   throw DbError("Table " + r.file.Path() + " has no field " + name);
 }
 

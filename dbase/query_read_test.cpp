@@ -151,6 +151,34 @@ TEST_F(ReadTest, AsIntegerGivesWholeValuesZeroForNullAndRefusesFractions) {
   EXPECT_FALSE(q.FieldByName("FAMILY").IsNull());
 }
 
+// An amount that did not fit its width is stored as asterisks: reading it
+// in any way is an error naming table, record, column and stored text,
+// never NULL and never the digits behind the asterisks.
+TEST_F(ReadTest, AmountsHoldingAsterisksAreErrorsWhereverRead) {
+  const std::string good = ReadBytes(dbtest::Fixture("std_1251.dbf"));
+  const size_t header = 257, length = 128, summa = 117;  // SUMMA N(11,2), last field
+  for (const std::string stored : {"***********", "   **12.50", "1520.50****", " 12.50 abc "}) {
+    SCOPED_TRACE(stored);
+    std::string bytes = good;
+    bytes.replace(header + 2 * length + summa, 11, std::string(11 - stored.size(), ' ') + stored);
+    WriteBytes(PathOf("SPISOK.DBF"), bytes);
+    const std::string expected =
+        "Table " + PathOf("SPISOK.DBF").string() + ", record 3, column SUMMA: '" +
+        std::string(11 - stored.size(), ' ') + stored + "' is not a number";
+    Query q;
+    q.DatabaseName = Dir();
+    q.SQL.Add("select * from 'SPISOK.DBF'");
+    q.Open();
+    ASSERT_TRUE(q.FindNext() && q.FindNext());
+    Field& amount = q.FieldByName("SUMMA");
+    EXPECT_EQ(MessageOf([&] { amount.AsString(); }), expected);
+    EXPECT_EQ(MessageOf([&] { amount.AsInteger(); }), expected);
+    EXPECT_FALSE(amount.IsNull());
+    ASSERT_TRUE(q.FindNext());
+    EXPECT_EQ(amount.AsString(), "-3,5");  // the next record reads as before
+  }
+}
+
 TEST_F(ReadTest, EmptyTableHasNoRows) {
   Exec("create table 'e.dbf' (A CHAR(3))");
   Query q;

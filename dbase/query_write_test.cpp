@@ -14,7 +14,6 @@
 
 namespace {
 
-using dbtest::ReadFile;
 using dbtest::To1251;
 
 const char kCreateStandard[] =
@@ -35,16 +34,11 @@ uint32_t Le(const std::string& b, size_t at, size_t n) {
 class WriteTest : public dbtest::TempDirTest {
  protected:
   std::string Record(const std::string& file, size_t index, size_t header, size_t length) {
-    return ReadFile(PathOf(file)).substr(header + index * length, length);
+    return ReadBytes(PathOf(file)).substr(header + index * length, length);
   }
   // The message of the DbError the statement raises ("" when none).
   std::string Refusal(const std::string& utf8) {
-    try {
-      Exec(utf8);
-    } catch (const DbError& e) {
-      return e.what();
-    }
-    return "";
+    return MessageOf([&] { Exec(utf8); });
   }
 };
 
@@ -53,7 +47,7 @@ TEST_F(WriteTest, CreateTableWritesAnEmptyDbase3TableMarked1251) {
       "create table 'mrg7493.dbf' (lchet NUMERIC(6,0),Family CHAR(20),NAME CHAR(20),FATHER "
       "CHAR(20),"
       "OT_KOD CHAR(9),NCHETA CHAR(30),SUMMA NUMERIC(11,2))");
-  const std::string b = ReadFile(PathOf("mrg7493.dbf"));
+  const std::string b = ReadBytes(PathOf("mrg7493.dbf"));
   ASSERT_EQ(b.size(), kStdHeader + 1);
   EXPECT_EQ(static_cast<uint8_t>(b[0]), 0x03);
   const std::time_t now = std::time(nullptr);
@@ -151,7 +145,7 @@ TEST_F(WriteTest, HeaderCountAndEndMarkerStayRightAfterEveryInsert) {
   for (int i = 1; i <= 3; ++i) {
     Exec(std::string(kInsertHead) + "181000,'Ф','И','О','7493/0086','1','" + std::to_string(i) +
          "')");
-    const std::string b = ReadFile(PathOf("mrg7493.dbf"));  // while the table is still held open
+    const std::string b = ReadBytes(PathOf("mrg7493.dbf"));  // while the table is still held open
     EXPECT_EQ(Le(b, 4, 4), static_cast<uint32_t>(i));
     EXPECT_EQ(b.at(kStdHeader + i * kStdRecord), '\x1A');
   }
@@ -161,9 +155,9 @@ TEST_F(WriteTest, HeaderCountAndEndMarkerStayRightAfterEveryInsert) {
 
 TEST_F(WriteTest, UpdateSetsEveryLiveRowAndLeavesDeletedOnes) {
   CopyFixture("deleted.dbf");
-  const std::string before = ReadFile(PathOf("deleted.dbf"));
+  const std::string before = ReadBytes(PathOf("deleted.dbf"));
   Exec("update 'deleted.dbf' set SUMMA=7, OT_KOD='x'");
-  const std::string after = ReadFile(PathOf("deleted.dbf"));
+  const std::string after = ReadBytes(PathOf("deleted.dbf"));
   ASSERT_EQ(after.size(), before.size());
   const size_t header = Le(before, 8, 2), length = Le(before, 10, 2);
   for (size_t r = 0; r < 5; ++r) {
@@ -205,7 +199,7 @@ TEST_F(WriteTest, TablesMarked866AreWrittenIn866) {
   CopyFixture("std_866.dbf", "S.DBF");
   Exec("insert into 'S.DBF' (FAMILY,SUMMA) values ('Ёжиков','1')");
   Exec("update 'S.DBF' set NAME='Ёж' where FAMILY='Ёжиков'");
-  const std::string b = ReadFile(PathOf("S.DBF"));
+  const std::string b = ReadBytes(PathOf("S.DBF"));
   const size_t header = Le(b, 8, 2), length = Le(b, 10, 2);
   const std::string rec = b.substr(header + 5 * length, length);
   EXPECT_EQ(rec.substr(7, 6), "\xF0\xA6\xA8\xAA\xAE\xA2");  // Ёжиков in 866
@@ -247,12 +241,12 @@ const RefusedCase kRefusedStatements[] = {
 TEST_F(WriteTest, RefusedStatementsChangeNoByte) {
   Exec(kCreateStandard);
   Exec(std::string(kInsertHead) + "181000,'Ф','И','О','7493/0086','1','1520.5')");
-  const std::string before = ReadFile(PathOf("mrg7493.dbf"));
+  const std::string before = ReadBytes(PathOf("mrg7493.dbf"));
   for (const RefusedCase& c : kRefusedStatements) {
     const std::string message = Refusal(c.statement);
     ASSERT_FALSE(message.empty()) << "accepted: " << c.statement;
     for (const char* m : c.mentions) EXPECT_NE(message.find(m), std::string::npos) << message;
-    EXPECT_EQ(ReadFile(PathOf("mrg7493.dbf")), before) << c.statement;
+    EXPECT_EQ(ReadBytes(PathOf("mrg7493.dbf")), before) << c.statement;
   }
   EXPECT_FALSE(std::filesystem::exists(PathOf("nothere.dbf")));
 }
@@ -276,7 +270,7 @@ TEST_F(WriteTest, FileFaultsFailTheStatementAndChangeNoByte) {
   Exec(kCreateStandard);
   Exec(std::string(kInsertHead) + "181000,'Ф','И','О','7493/0086','1','1520.5')");
   CloseCachedTables();
-  const std::string before = ReadFile(PathOf("mrg7493.dbf"));
+  const std::string before = ReadBytes(PathOf("mrg7493.dbf"));
   for (const FaultCase& c : cases) {
     FailingFileSystem failing;
     failing.fail_at = c.at;
@@ -287,7 +281,7 @@ TEST_F(WriteTest, FileFaultsFailTheStatementAndChangeNoByte) {
     EXPECT_EQ(failing.faults, 1) << c.statement;
     EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     EXPECT_NE(message.find(PathOf("mrg7493.dbf").string()), std::string::npos) << message;
-    EXPECT_EQ(ReadFile(PathOf("mrg7493.dbf")), before) << c.statement;
+    EXPECT_EQ(ReadBytes(PathOf("mrg7493.dbf")), before) << c.statement;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir()), {}), 1) << c.statement;
   }
 }
@@ -298,11 +292,11 @@ TEST_F(WriteTest, ATableChangedBehindTheEnginesBackIsReopened) {
   // Another program appends a row of its own in place (same file, new count).
   CopyFixture("std_1251.dbf", "other.dbf");
   {
-    std::string b = ReadFile(PathOf("mrg7493.dbf"));
+    std::string b = ReadBytes(PathOf("mrg7493.dbf"));
     b.resize(kStdHeader + kStdRecord);
     b += " " + std::string(kStdRecord - 1, ' ') + "\x1A";
     b[4] = 2;
-    dbtest::WriteFile(PathOf("mrg7493.dbf"), b);
+    WriteBytes(PathOf("mrg7493.dbf"), b);
   }
   Exec(std::string(kInsertHead) + "3,'c','','','','','3')");
   auto rows = Rows("mrg7493.dbf");
@@ -343,7 +337,7 @@ TEST_F(WriteTest, AppendsToAVisualFoxProTableFillOtherTypesEmpty) {
 TEST_F(WriteTest, HiddenSystemFieldsAreFilledButNeitherShownNorNamed) {
   CopyFixture("fox_30.dbf", "F.DBF");
   Exec("insert into 'F.DBF' (OT_KOD) values ('new')");
-  const std::string b = ReadFile(PathOf("F.DBF"));
+  const std::string b = ReadBytes(PathOf("F.DBF"));
   EXPECT_EQ(b[static_cast<size_t>(Le(b, 8, 2)) + 4 * 39 + 38], '\0');  // _NullFlags of the new row
   EXPECT_EQ(Rows("F.DBF").back(), (std::vector<std::string>{"new", "", "", "", ""}));
   EXPECT_NE(Refusal("insert into 'F.DBF' (_NullFlags) values ('1')").find("no column _NullFlags"),

@@ -1,6 +1,7 @@
 #include "dbase/sql.h"
 
 #include "dbase/db_types.h"
+#include "platform/bytes.h"
 
 namespace {
 
@@ -8,7 +9,6 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsWordStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsWordChar(char c) { return IsWordStart(c) || IsDigit(c); }
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 class Parser {
  public:
@@ -218,16 +218,14 @@ class Parser {
   bool PeekKeyword(std::string_view word) const {
     if (text_.size() - pos_ < word.size()) return false;
     for (size_t i = 0; i < word.size(); ++i)
-      if (Lower(text_[pos_ + i]) != word[i]) return false;
+      if (AsciiLower(text_[pos_ + i]) != word[i]) return false;
     return pos_ + word.size() == text_.size() || !IsWordChar(text_[pos_ + word.size()]);
   }
 
   void Keyword(std::string_view word) {
     Skip();
     if (!PeekKeyword(word)) {
-      std::string upper(word);
-      for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
-      Fail(upper.c_str());
+      Fail(AsciiUpper(word).c_str());
     }
     pos_ += word.size();
   }

@@ -19,6 +19,7 @@
 #include "dbase/query.h"
 
 #include "platform/codepage.h"
+#include "platform/temp_dir.h"
 
 namespace dbtest {
 
@@ -27,18 +28,6 @@ namespace fs = std::filesystem;
 // Expected Cyrillic values are written in UTF-8 in the sources.
 inline std::string ToUtf8(std::string_view cp1251) { return Cp1251ToUtf8(cp1251); }
 inline std::string To1251(std::string_view utf8) { return Utf8ToCp1251(utf8); }
-
-inline std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 inline fs::path SourceDir() {
   const char* dir = std::getenv("KVOTER_SOURCE_DIR");

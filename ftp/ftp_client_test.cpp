@@ -28,16 +28,6 @@ FtpClient ClientFor(uint16_t port) {
   return ftp;
 }
 
-// The message of the error `action` raises, or "" when it raises none.
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "";
-}
-
 // "PORT 127,0,0,1,p1,p2" with a port other than 0.
 bool IsPortCommand(const std::string& line) {
   unsigned p1 = 0, p2 = 0;
@@ -95,7 +85,7 @@ TEST(FtpClient, ModesSendTheirTypeCommands) {
   ftp.Mode(1);
   ftp.Mode(2);
   ftp.Mode(3);
-  EXPECT_THAT(ErrorOf([&] { ftp.Mode(7); }), HasSubstr("Unknown transfer mode 7"));
+  EXPECT_THAT(MessageOf([&] { ftp.Mode(7); }), HasSubstr("Unknown transfer mode 7"));
   EXPECT_THAT(server.Commands(),
               ElementsAre("USER kvoter", "PASS s3cret", "TYPE A", "TYPE I", "TYPE L 8"));
 }
@@ -125,7 +115,7 @@ TEST(FtpClient, RaisesNotConnectedAtOnceBeforeConnecting) {
       {"Disconnect", [&] { ftp.Disconnect(); }},
   };
   for (const auto& [name, operation] : operations)
-    EXPECT_EQ(ErrorOf(operation), "Not Connected") << name;
+    EXPECT_EQ(MessageOf(operation), "Not Connected") << name;
   EXPECT_EQ(server.Connections(), 0);
 }
 
@@ -134,12 +124,12 @@ TEST(FtpClient, RefusedLoginQuitsAndLeavesTheClientNotConnected) {
   script.replies["PASS"] = {"530 Login incorrect."};
   FaultFtpServer server(script);
   FtpClient ftp = ClientFor(server.Port());
-  std::string error = ErrorOf([&] { ftp.Connect(); });
+  std::string error = MessageOf([&] { ftp.Connect(); });
   EXPECT_THAT(error, HasSubstr("530 Login incorrect."));
   EXPECT_THAT(error, Not(HasSubstr("s3cret")));
   EXPECT_FALSE(ftp.Connected());
   EXPECT_THAT(server.Commands(), ElementsAre("USER kvoter", "PASS s3cret", "QUIT"));
-  EXPECT_EQ(ErrorOf([&] { ftp.ChangeDir("//tmp//kvoter"); }), "Not Connected");
+  EXPECT_EQ(MessageOf([&] { ftp.ChangeDir("//tmp//kvoter"); }), "Not Connected");
 }
 
 TEST(FtpClient, RefusedGreetingSendsNoLogin) {
@@ -147,7 +137,7 @@ TEST(FtpClient, RefusedGreetingSendsNoLogin) {
   script.greeting = "421 Too many users";
   FaultFtpServer server(script);
   FtpClient ftp = ClientFor(server.Port());
-  EXPECT_THAT(ErrorOf([&] { ftp.Connect(); }), HasSubstr("421 Too many users"));
+  EXPECT_THAT(MessageOf([&] { ftp.Connect(); }), HasSubstr("421 Too many users"));
   EXPECT_FALSE(ftp.Connected());
   EXPECT_THAT(server.Commands(), Not(::testing::Contains("USER kvoter")));
 }
@@ -159,8 +149,8 @@ TEST(FtpClient, RefusedCommandRaisesTheFirstReplyLineAndStaysConnected) {
   FaultFtpServer server(script);
   FtpClient ftp = ClientFor(server.Port());
   ftp.Connect();
-  EXPECT_EQ(ErrorOf([&] { ftp.ChangeDir("//tmp//kvoter"); }), "550-No such directory");
-  EXPECT_EQ(ErrorOf([&] { ftp.Mode(3); }), "504 Command not implemented for that parameter");
+  EXPECT_EQ(MessageOf([&] { ftp.ChangeDir("//tmp//kvoter"); }), "550-No such directory");
+  EXPECT_EQ(MessageOf([&] { ftp.Mode(3); }), "504 Command not implemented for that parameter");
   EXPECT_TRUE(ftp.Connected());
 }
 
@@ -168,7 +158,7 @@ TEST(FtpClient, RefusesLineBreaksInArgumentsWithoutSendingThem) {
   FaultFtpServer server({});
   FtpClient ftp = ClientFor(server.Port());
   ftp.Connect();
-  EXPECT_THAT(ErrorOf([&] { ftp.ChangeDir("tmp\r\nDELE 74931.txt"); }), HasSubstr("line break"));
+  EXPECT_THAT(MessageOf([&] { ftp.ChangeDir("tmp\r\nDELE 74931.txt"); }), HasSubstr("line break"));
   EXPECT_THAT(server.Commands(), ElementsAre("USER kvoter", "PASS s3cret"));
 }
 
@@ -209,7 +199,7 @@ TEST(FtpClient, EndsEveryWaitAfterTimeOutNamingTheWait) {
     c.script(script);
     FaultFtpServer server(script);
     FtpClient ftp = ClientFor(server.Port());
-    EXPECT_THAT(ErrorOf([&] { c.operation(ftp); }), HasSubstr(c.wait)) << c.name;
+    EXPECT_THAT(MessageOf([&] { c.operation(ftp); }), HasSubstr(c.wait)) << c.name;
     EXPECT_FALSE(ftp.Connected()) << c.name << ": a late reply must not answer a later command";
   }
 }
@@ -221,10 +211,10 @@ TEST(FtpClient, ReportsAServerThatIsNotThere) {
     port = gone.Port();
   }
   FtpClient ftp = ClientFor(port);
-  EXPECT_THAT(ErrorOf([&] { ftp.Connect(); }), HasSubstr("Cannot connect to 127.0.0.1:"));
+  EXPECT_THAT(MessageOf([&] { ftp.Connect(); }), HasSubstr("Cannot connect to 127.0.0.1:"));
   EXPECT_FALSE(ftp.Connected());
   ftp.Host = "ftp.example";
-  EXPECT_THAT(ErrorOf([&] { ftp.Connect(); }), HasSubstr("not an IPv4 address"));
+  EXPECT_THAT(MessageOf([&] { ftp.Connect(); }), HasSubstr("not an IPv4 address"));
 }
 
 struct UploadFault {
@@ -272,7 +262,8 @@ TEST(FtpClient, UploadSucceedsOnlyOnACompletionReply) {
     FaultFtpServer server(script);
     FtpClient ftp = ClientFor(server.Port());
     ftp.Connect();
-    EXPECT_THAT(ErrorOf([&] { ftp.Upload(local, "74930537.s05"); }), HasSubstr(c.error)) << c.name;
+    EXPECT_THAT(MessageOf([&] { ftp.Upload(local, "74930537.s05"); }), HasSubstr(c.error))
+        << c.name;
     EXPECT_EQ(ftp.Connected(), c.staysConnected) << c.name;
   }
 }
@@ -296,7 +287,7 @@ TEST(FtpClient, RefusesAnotherOperationStartedFromTheWaitHook) {
   ftp.Connect();
   std::string nested;
   ftp.OnWait = [&] {
-    if (nested.empty()) nested = ErrorOf([&] { ftp.Mode(3); });
+    if (nested.empty()) nested = MessageOf([&] { ftp.Mode(3); });
   };
   EXPECT_THROW(ftp.ChangeDir("//tmp//kvoter"), FtpError);
   EXPECT_THAT(nested, HasSubstr("busy"));

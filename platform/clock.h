@@ -1,7 +1,7 @@
 // The local time of day, as the text the upload makes its remote names from:
 // hours without a leading zero, minutes and seconds, separated by ":"
-// ("9:05:37", "14:05:37"). SystemClock reads the C library's local time;
-// FakeClock gives a fixed text, for tests. Neither raises.
+// ("9:05:37", "14:05:37"). SystemClock reads the host's local time (the C library on POSIX,
+// GetLocalTime on Windows); FakeClock gives a fixed text, for tests. Neither raises.
 #pragma once
 
 #include <string>

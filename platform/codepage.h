@@ -22,9 +22,17 @@ void Cp866ToCp1251InPlace(char* text, size_t size);
 // byte of a malformed UTF-8 sequence, becomes "?".
 std::string Utf8ToCp1251(std::string_view utf8);
 std::string Utf8ToCp866(std::string_view utf8);
+// True when the text is well-formed UTF-8 (no overlong forms, surrogates or
+// code points above U+10FFFF); plain ASCII is.
+bool IsValidUtf8(std::string_view text);
 // 1251 / 866 -> UTF-8; every byte has a character.
 std::string Cp1251ToUtf8(std::string_view text);
 std::string Cp866ToUtf8(std::string_view text);
+
+// 1251 <-> UTF-16, for the names the Windows API takes and gives. A
+// character that 1251 lacks becomes "?" and sets *lossy.
+std::u16string Cp1251ToUtf16(std::string_view text);
+std::string Utf16ToCp1251(std::u16string_view text, bool* lossy = nullptr);
 
 // A Russian literal written in UTF-8 source, as the system's 1251 text:
 // Cp1251("Обработать").

@@ -2,29 +2,18 @@
 
 #include <algorithm>
 
+#include "platform/bytes.h"
 #include "platform/error.h"
+#include "platform/host_names.h"
 
 namespace {
 
-unsigned char FoldCase(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
-
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-// Drops trailing separators but keeps a root ("/", "C:\").
-std::string WithoutTrailingSeparators(std::string dir) {
-  while (dir.size() > 1 && IsSeparator(dir.back())) {
-    if (dir.size() == 3 && dir[1] == ':') break;
-    dir.pop_back();
-  }
-  return dir;
-}
+unsigned char FoldCase(char c) { return static_cast<unsigned char>(AsciiLower(c)); }
 
 }  // namespace
 
 bool FileNameLess(const std::string& a, const std::string& b) {
-  const auto folded = [](char x, char y) {
-    return FoldCase(static_cast<unsigned char>(x)) < FoldCase(static_cast<unsigned char>(y));
-  };
+  const auto folded = [](char x, char y) { return FoldCase(x) < FoldCase(y); };
   if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded)) return true;
   if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), folded)) return false;
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -32,18 +21,10 @@ bool FileNameLess(const std::string& a, const std::string& b) {
   });
 }
 
-bool SameDirectory(const std::string& a, const std::string& b) {
-  const std::string x = WithoutTrailingSeparators(a);
-  const std::string y = WithoutTrailingSeparators(b);
-  return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
-    return FoldCase(static_cast<unsigned char>(p)) == FoldCase(static_cast<unsigned char>(q));
-  });
-}
-
 FileList::FileList(DirectoryReader& reader) : reader_(reader) {}
 
 void FileList::SetDirectory(const std::string& dir) {
-  const std::string full = reader_.Enter(WithoutTrailingSeparators(dir));
+  const std::string full = reader_.Enter(std::string(WithoutTrailingSeparators(dir)));
   if (!directory_.empty() && SameDirectory(full, directory_)) return;
   items_ = Read(full);
   directory_ = full;

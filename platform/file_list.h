@@ -29,7 +29,7 @@ class FileList {
   explicit FileList(DirectoryReader& reader = SystemDirectoryReader());
 
   // Enters `dir` (a trailing "/" or "\" is accepted) and re-reads the list,
-  // unless it already shows that directory (compared without regard to case).
+  // unless it already shows that directory (SameDirectory, the host's rule).
   void SetDirectory(const std::string& dir);
   // Enters the list's directory again, empties the list and re-reads it.
   void Update();
@@ -50,5 +50,3 @@ class FileList {
 
 // Case-insensitive (ASCII) order of names, ties broken by bytes.
 bool FileNameLess(const std::string& a, const std::string& b);
-// Equal without regard to ASCII case and to trailing separators.
-bool SameDirectory(const std::string& a, const std::string& b);

@@ -13,81 +13,74 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Folder : public TempDir {
- public:
-  Folder() : TempDir("file_list_") {}
-  const fs::path& path() const { return Path(); }
-  void File(const std::string& name) const { std::ofstream(Path() / name) << "x"; }
-};
-
 class FileListTest : public testing::Test {
  protected:
   void TearDown() override { fs::current_path(start_); }
   fs::path start_ = fs::current_path();
-  Folder dir_;
+  TempDir dir_;
 };
 
 using Names = std::vector<std::string>;
 
 TEST_F(FileListTest, ListsPlainVisibleFilesSortedWithoutRegardToCase) {
   for (const char* name : {"b.DBF", "B.dbf", "A.dbf", "c.txt", "_x.dbf", ".hidden", "noext"})
-    dir_.File(name);
-  fs::create_directory(dir_.path() / "Sub");
-  fs::create_directory(dir_.path() / ".git");
-  fs::create_symlink(dir_.path() / "A.dbf", dir_.path() / "link.dbf");
-  fs::create_symlink(dir_.path() / "gone", dir_.path() / "dangling.dbf");
-  fs::create_directory_symlink(dir_.path() / "Sub", dir_.path() / "dirlink");
-  fs::create_directory(dir_.path() / "Sub" / "inner");
-  std::ofstream(dir_.path() / "Sub" / "deep.dbf") << "x";
+    dir_.Write(name, "x");
+  fs::create_directory(dir_.Path() / "Sub");
+  fs::create_directory(dir_.Path() / ".git");
+  fs::create_symlink(dir_.Path() / "A.dbf", dir_.Path() / "link.dbf");
+  fs::create_symlink(dir_.Path() / "gone", dir_.Path() / "dangling.dbf");
+  fs::create_directory_symlink(dir_.Path() / "Sub", dir_.Path() / "dirlink");
+  fs::create_directory(dir_.Path() / "Sub" / "inner");
+  std::ofstream(dir_.Path() / "Sub" / "deep.dbf") << "x";
 
   FileList list;
-  list.SetDirectory(dir_.path().string());
+  list.SetDirectory(dir_.Path().string());
   EXPECT_EQ(list.Items(),
             (Names{"_x.dbf", "A.dbf", "B.dbf", "b.DBF", "c.txt", "link.dbf", "noext"}));
-  EXPECT_EQ(list.Directory(), dir_.path().string());
+  EXPECT_EQ(list.Directory(), dir_.Path().string());
 }
 
 TEST_F(FileListTest, TheCurrentDirectoryFollowsTheList) {
-  Folder other;
-  other.File("o.dbf");
+  TempDir other;
+  other.Write("o.dbf", "x");
   FileList list;
-  list.SetDirectory(dir_.path().string() + "/");
-  EXPECT_EQ(fs::current_path(), dir_.path());
-  list.SetDirectory(other.path().string());
-  EXPECT_EQ(fs::current_path(), other.path());
+  list.SetDirectory(dir_.Path().string() + "/");
+  EXPECT_EQ(fs::current_path(), dir_.Path());
+  list.SetDirectory(other.Path().string());
+  EXPECT_EQ(fs::current_path(), other.Path());
   EXPECT_EQ(list.Items(), (Names{"o.dbf"}));
   fs::current_path(start_);
   list.Update();
-  EXPECT_EQ(fs::current_path(), other.path());
+  EXPECT_EQ(fs::current_path(), other.Path());
   fs::current_path(start_);
-  list.SetDirectory(other.path().string() + "\\");  // already shown, still entered
-  EXPECT_EQ(fs::current_path(), other.path());
+  list.SetDirectory(other.Path().string() + "\\");  // already shown, still entered
+  EXPECT_EQ(fs::current_path(), other.Path());
 }
 
 TEST_F(FileListTest, TheDirectoryAlreadyShownIsNotReadAgainUntilUpdate) {
-  dir_.File("first.dbf");
+  dir_.Write("first.dbf", "x");
   FileList list;
-  list.SetDirectory(dir_.path().string());
-  dir_.File("second.dbf");
+  list.SetDirectory(dir_.Path().string());
+  dir_.Write("second.dbf", "x");
   for (const std::string suffix : {"", "/", "\\", "//"}) {
-    list.SetDirectory(dir_.path().string() + suffix);
+    list.SetDirectory(dir_.Path().string() + suffix);
     EXPECT_EQ(list.Items(), (Names{"first.dbf"})) << "suffix '" << suffix << "'";
   }
   list.Update();
   EXPECT_EQ(list.Items(), (Names{"first.dbf", "second.dbf"}));
   list.Clear();
   EXPECT_TRUE(list.Items().empty());
-  EXPECT_EQ(list.Directory(), dir_.path().string());
+  EXPECT_EQ(list.Directory(), dir_.Path().string());
 }
 
 TEST_F(FileListTest, ADirectoryThatCannotBeEnteredRaisesNamingItAndChangesNothing) {
-  dir_.File("kept.dbf");
-  dir_.File("plain.txt");
+  dir_.Write("kept.dbf", "x");
+  dir_.Write("plain.txt", "x");
   FileList list;
-  list.SetDirectory(dir_.path().string());
+  list.SetDirectory(dir_.Path().string());
   const std::map<std::string, std::string> cases = {
-      {"missing", (dir_.path() / "missing").string()},
-      {"a file", (dir_.path() / "plain.txt").string()},
+      {"missing", (dir_.Path() / "missing").string()},
+      {"a file", (dir_.Path() / "plain.txt").string()},
       {"empty name", ""},
   };
   for (const auto& [what, bad] : cases) {
@@ -98,51 +91,40 @@ TEST_F(FileListTest, ADirectoryThatCannotBeEnteredRaisesNamingItAndChangesNothin
       EXPECT_EQ(std::string(e.what()).rfind("Cannot open directory " + bad + ": ", 0), 0u)
           << what << ": " << e.what();
     }
-    EXPECT_EQ(list.Directory(), dir_.path().string()) << what;
+    EXPECT_EQ(list.Directory(), dir_.Path().string()) << what;
     EXPECT_EQ(list.Items(), (Names{"kept.dbf", "plain.txt"})) << what;
-    EXPECT_EQ(fs::current_path(), dir_.path()) << what;
+    EXPECT_EQ(fs::current_path(), dir_.Path()) << what;
   }
 }
 
 TEST_F(FileListTest, UpdateOfADirectoryThatHasGoneRaises) {
-  Folder gone;
-  gone.File("a.dbf");
+  TempDir gone;
+  gone.Write("a.dbf", "x");
   FileList list;
-  list.SetDirectory(gone.path().string());
+  list.SetDirectory(gone.Path().string());
   fs::current_path(start_);
-  fs::remove_all(gone.path());
+  fs::remove_all(gone.Path());
   EXPECT_THROW(list.Update(), InOutError);
 }
 
-// A reader that only records the calls: the comparison of directory names
-// without regard to case cannot be shown on a case-sensitive file system.
-class RecordingReader : public DirectoryReader {
- public:
-  std::string Enter(const std::string& dir) override {
-    entered.push_back(dir);
-    return dir;
-  }
-  std::vector<std::string> PlainFiles(const std::string&) override {
-    ++reads;
-    return {"b", "A"};
-  }
-  std::vector<std::string> entered;
-  int reads = 0;
-};
-
-TEST(FileListCompare, ADirectoryDifferingOnlyInCaseIsTheOneShown) {
-  RecordingReader reader;
-  FileList list(reader);
-  list.SetDirectory("C:\\Data\\Pay");
-  list.SetDirectory("c:\\DATA\\pay\\");
-  EXPECT_EQ(reader.reads, 1);
-  EXPECT_EQ(reader.entered, (Names{"C:\\Data\\Pay", "c:\\DATA\\pay"}));
-  EXPECT_EQ(list.Items(), (Names{"A", "b"}));
-  list.SetDirectory("c:\\data\\pay2");
-  EXPECT_EQ(reader.reads, 2);
+TEST_F(FileListTest, FoldersWhoseNamesDifferOnlyInCaseAreTwoFolders) {
+  dir_.Write("pay/LOWER.DBF", "x");
+  dir_.Write("Pay/UPPER.DBF", "x");
+  const std::string lower = (dir_.Path() / "pay").string();
+  const std::string upper = (dir_.Path() / "Pay").string();
+  FileList list;
+  list.SetDirectory(lower);
+  list.SetDirectory(upper + "/");
+  EXPECT_EQ(list.Directory(), upper);
+  EXPECT_EQ(list.Items(), (Names{"UPPER.DBF"}));
+  EXPECT_EQ(fs::current_path(), dir_.Path() / "Pay");
+  list.SetDirectory(lower);
+  EXPECT_EQ(list.Directory(), lower);
+  EXPECT_EQ(list.Items(), (Names{"LOWER.DBF"}));
+  EXPECT_EQ(fs::current_path(), dir_.Path() / "pay");
 }
 
-TEST(FileListCompare, NameOrderAndDirectoryEquality) {
+TEST(FileListCompare, NameOrder) {
   struct Case {
     const char* a;
     const char* b;
@@ -154,11 +136,6 @@ TEST(FileListCompare, NameOrderAndDirectoryEquality) {
       {"a", "ab", true}, {"\x8f", "\xe0", true}, {"Z.dbf", "a.dbf", false},
   };
   for (const Case& c : order) EXPECT_EQ(FileNameLess(c.a, c.b), c.less) << c.a << " < " << c.b;
-  EXPECT_TRUE(SameDirectory("/Tmp/Pen", "/tmp/pen/"));
-  EXPECT_TRUE(SameDirectory("C:\\", "c:\\"));
-  EXPECT_TRUE(SameDirectory("/", "/"));
-  EXPECT_FALSE(SameDirectory("/tmp/pen", "/tmp/pe"));
-  EXPECT_FALSE(SameDirectory("/tmp/\xc0", "/tmp/\xe0"));  // no folding beyond ASCII
 }
 
 }  // namespace

@@ -29,3 +29,10 @@ class HostProcessRunner : public ProcessRunner {
  public:
   ProcessResult Run(const std::vector<std::string>& argv, int timeoutMs) override;
 };
+
+// The command line that hands each of `argv` to a Windows program whole, by
+// the rules its C library (CommandLineToArgvW) splits a line with: blanks,
+// quotes and the command interpreter's characters (&|<>^) are quoted, and
+// backslashes doubled where they precede a quote. No interpreter ever reads
+// the line.
+std::string QuoteWindowsArguments(const std::vector<std::string>& argv);

@@ -8,15 +8,25 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+// Each argument as the child's C library will split the line again.
+TEST(QuoteWindowsArguments, KeepsEveryArgumentWhole) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"arj", "e", "-y", "LIST.ARJ"}, "arj e -y LIST.ARJ"},
+      {{"arj", "PAY ME.ARJ"}, "arj \"PAY ME.ARJ\""},
+      {{"arj", "a&b|c<d>e^f.arj"}, "arj \"a&b|c<d>e^f.arj\""},
+      {{"arj", ""}, "arj \"\""},
+      {{"arj", "say \"hi\""}, "arj \"say \\\"hi\\\"\""},
+      {{"arj", "c:\\tmp\\pen\\"}, "arj c:\\tmp\\pen\\"},
+      {{"arj", "c:\\my dir\\"}, "arj \"c:\\my dir\\\\\""},
+      {{"arj", "a\\\"b c"}, "arj \"a\\\\\\\"b c\""},
+  };
+  for (const auto& [argv, line] : cases) EXPECT_EQ(QuoteWindowsArguments(argv), line) << line;
 }
 
 TEST(HostProcessRunner, ReportsExitCodeAndMissingProgram) {
@@ -33,15 +43,14 @@ TEST(HostProcessRunner, ReportsExitCodeAndMissingProgram) {
 }
 
 TEST(HostProcessRunner, PassesEachArgumentWholeWithoutAShell) {
-  const fs::path dir = fs::temp_directory_path() / ("kvoter_proc_" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const TempDir tmp("kvoter_proc_");
+  const fs::path& dir = tmp.Path();
   const fs::path out = dir / "out";
   HostProcessRunner runner;
   const std::string tricky = "a b; touch " + (dir / "injected").string() + " 'q\" $(x)";
   runner.Run({"/bin/sh", "-c", "printf '%s' \"$1\" > \"$2\"", "sh", tricky, out.string()}, 5000);
-  EXPECT_EQ(ReadFile(out), tricky);
+  EXPECT_EQ(ReadBytes(out), tricky);
   EXPECT_FALSE(fs::exists(dir / "injected"));
-  fs::remove_all(dir);
 }
 
 TEST(HostProcessRunner, GivesTheChildNoInputAndBoundsTheWait) {

@@ -1,7 +1,8 @@
-// Helpers of the tests, kept here so that no test needs a host's header: a
-// fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes; whole-file reads and writes; the
-// environment; the permission mask of new files. Test code only.
+// Helpers of the tests, written once and kept here so that no test needs a
+// host's header: a fresh directory under the system's temporary directory
+// (removed with everything in it when the object goes), a whole file's bytes
+// read and written, the message of the error an action raises, the
+// environment, the permission mask of new files. Test code only.
 #pragma once
 
 #ifndef _WIN32
@@ -12,11 +13,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+
+#include "platform/error.h"
 
 class TempDir {
  public:
@@ -97,4 +101,14 @@ inline std::optional<unsigned> CreationMask() {
   umask(mask);
   return static_cast<unsigned>(mask);
 #endif
+}
+
+// The message of the Error that `action` raises, or "" when it raises none.
+inline std::string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Error& e) {
+    return e.what();
+  }
+  return "";
 }

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "dbase/engine.h"
 #include "dbase/query.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
@@ -136,6 +137,22 @@ TEST_F(DumpTableTest, AValueHoldingALineBreakIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(std::string(e.what()).rfind("Table linebreak.dbf, row 2, field NAME: ", 0), 0u)
         << e.what();
   }
+  EXPECT_EQ(Get("out.txt"), "earlier");
+}
+
+TEST_F(DumpTableTest, AnAmountHoldingAsterisksIsRefusedAndNothingIsWritten) {
+  Exec("create table 'mrg7493.dbf' (NAME CHAR(3),SUMMA NUMERIC(11,2))");
+  Exec("insert into 'mrg7493.dbf' (NAME,SUMMA) values ('abc','1.5')");
+  Exec("insert into 'mrg7493.dbf' (NAME,SUMMA) values ('def','2')");
+  CloseCachedTables();
+  // Header 97 bytes, records of 15; the second record's SUMMA at 4.
+  std::string table = Get("mrg7493.dbf");
+  table.replace(97 + 15 + 4, 11, "    **12.50");
+  Put("mrg7493.dbf", table);
+  Put("out.txt", "earlier");
+  EXPECT_EQ(
+      MessageOf([&] { DumpTable("mrg7493.dbf", dir_, Path("out.txt"), "dos", true); }),
+      "Table " + Path("mrg7493.dbf") + ", record 2, column SUMMA: '    **12.50' is not a number");
   EXPECT_EQ(Get("out.txt"), "earlier");
 }
 

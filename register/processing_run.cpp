@@ -1,5 +1,6 @@
 #include "register/processing_run.h"
 
+#include "platform/bytes.h"
 #include "platform/codepage.h"
 #include "register/combined_table.h"
 #include "register/dump.h"

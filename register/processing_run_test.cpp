@@ -171,4 +171,27 @@ TEST_F(ProcessingRunTest, ATickedTextFileStopsTheRunAtItsUpdate) {
   EXPECT_EQ(window_.refills, 0);
 }
 
+TEST_F(ProcessingRunTest, AnAmountHoldingAsterisksStopsTheRunAtItsImport) {
+  window_.ticked = {"PENS1.DBF", "PENS2.DBF"};
+  window_.answers = {DialogAnswer::No};
+  ProcessingRun(window_, server_);
+  const char* const outputs[] = {"7493.txt", "74931.txt", "74931.kkk"};
+  std::vector<std::string> earlier;
+  for (const char* f : outputs) earlier.push_back(ReadBytes(dir_.Path() / f));
+
+  // The second record's SUMMA N(11,2) (header 257, records of 128, at 117)
+  // overflowed: dBASE stored asterisks.
+  std::string list = ReadBytes(dir_.Path() / "PENS2.DBF");
+  list.replace(257 + 128 + 117, 11, "***********");
+  WriteBytes(dir_.Path() / "PENS2.DBF", list);
+  window_.shown.clear();
+  EXPECT_EQ(MessageOf([&] { ProcessingRun(window_, server_); }),
+            "Table " + (dir_.Path() / "PENS2.DBF").string() +
+                ", record 2, column SUMMA: '***********' is not a number");
+  EXPECT_TRUE(window_.shown.empty());  // no summary of a wrong total
+  for (size_t i = 0; i < std::size(outputs); ++i)
+    EXPECT_EQ(ReadBytes(dir_.Path() / outputs[i]), earlier[i]) << outputs[i];
+  EXPECT_EQ(window_.refills, 1);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/bytes.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
 #include "register/field_pad.h"
@@ -175,11 +176,6 @@ std::string TotalText(int64_t hundredths) {
   if (digits.size() < 2) digits.insert(0, 2 - digits.size(), '0');
   const size_t split = digits.size() - 2;
   return (negative ? "-" : "") + digits.substr(0, split) + "." + digits.substr(split);
-}
-
-std::string JoinPath(const std::string& directory, const std::string& name) {
-  if (!directory.empty() && directory.back() == '/') return directory + name;
-  return directory + "/" + name;
 }
 
 RegisterSummary WriteRegister(std::string directory, bool benefitLayout, FileSystem& fs) {

@@ -33,5 +33,3 @@ std::string ControlRecord(int64_t recordCount, std::string_view totalText);
 // A count of hundredths as amount text: 123456 -> "1234.56", 75 -> ".75",
 // 5 -> ".05", 0 -> ".00", -5 -> "-.05".
 std::string TotalText(int64_t hundredths);
-// `name` in `directory`, with one "/" between them.
-std::string JoinPath(const std::string& directory, const std::string& name);

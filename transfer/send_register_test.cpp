@@ -108,12 +108,7 @@ class SendRegisterTest : public ::testing::Test {
                  "//tmp//kvoter", std::to_string(port));
   }
   std::string SendError(uint16_t port) {
-    try {
-      Send(port);
-    } catch (const Error& e) {
-      return e.what();
-    }
-    return "";
+    return MessageOf([&] { Send(port); });
   }
   bool DumpKept() const { return fs::exists(work_.Path() / "7493.txt"); }
   static int StorCount(const FaultFtpServer& server) {

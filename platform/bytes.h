@@ -1,0 +1,65 @@
+// Small byte rules shared by every layer, each written once: ASCII letter
+// case (names of files, fields and keywords; bytes of 0x80 and above are
+// never folded, so Cyrillic letters compare as bytes), trimming the blanks
+// that pad stored values, and joining a directory and a name with one
+// separator. Pure functions over 8-bit texts, no state, nothing raised.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+inline char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+inline char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+inline std::string AsciiUpper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = AsciiUpper(c);
+  return out;
+}
+
+// Equal without regard to ASCII letter case.
+inline bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+// Stored values are padded with blanks, by some writers with zero bytes.
+inline bool IsPadding(char c) { return c == ' ' || c == '\0'; }
+
+inline std::string_view TrimTrailingBlanks(std::string_view s) {
+  while (!s.empty() && IsPadding(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Drops leading and trailing blanks and zero bytes.
+inline std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && IsPadding(s.front())) s.remove_prefix(1);
+  return TrimTrailingBlanks(s);
+}
+
+inline bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Drops trailing separators but keeps a root ("/", "C:\").
+inline std::string_view WithoutTrailingSeparators(std::string_view dir) {
+  while (dir.size() > 1 && IsPathSeparator(dir.back())) {
+    if (dir.size() == 3 && dir[1] == ':') break;
+    dir.remove_suffix(1);
+  }
+  return dir;
+}
+
+// `name` inside `directory`: one "/" between them unless the directory
+// already ends in "/" or "\"; an empty directory leaves the bare name (the
+// current directory's).
+inline std::string JoinPath(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  if (!path.empty() && !IsPathSeparator(path.back())) path += '/';
+  path += name;
+  return path;
+}
