@@ -14,32 +14,21 @@ include(GoogleTest)
 # Not yet built for Windows, as paths from the project root: they still use
 # POSIX calls (files, listing, processes, sockets) or need sources that do.
 set(KVOTER_WINDOWS_PENDING
-  platform/clock_windows.cpp
-  platform/file_list_windows.cpp
-  platform/file_system_windows.cpp
-  platform/process_windows.cpp
-  platform/clock_test.cpp
-  platform/file_list_test.cpp
-  platform/process_test.cpp
   platform/text_file_test.cpp
   dbase/dbf_table.cpp
-  dbase/damage_test.cpp
-  dbase/query_read_test.cpp
   dbase/query_write_test.cpp
-  register/combined_table_test.cpp
-  register/dump_test.cpp
-  register/register_writer_test.cpp
+  dbase/query_read_test.cpp
+  dbase/damage_test.cpp
   register/processing_run_test.cpp
   register/kill_test.cpp
+  register/combined_table_test.cpp
+  register/register_writer_test.cpp
   register/disk_full_test.cpp
-  transfer/send_register_test.cpp
-  app/archive_extraction.cpp
-  app/archive_extraction_test.cpp
+  register/dump_test.cpp
 )
 # Libraries and programs not built for Windows yet (every source pending, or
 # linking one that is); test programs do not link them there.
 set(KVOTER_WINDOWS_PENDING_TARGETS
-  kvoter_app_core
   run_driver
 )
 
@@ -75,20 +64,23 @@ function(kvoter_windows_test_sources name sources_var libs_var)
   set(${libs_var} ${libs} PARENT_SCOPE)
 endfunction()
 
+# Programs of the Windows tests that stand in for Linux ones (arj.exe), first
+# on the tests' PATH.
+set(KVOTER_TEST_BIN ${CMAKE_BINARY_DIR}/test-bin)
+
 # Registers every test case of NAME, listed by running it under wine when
-# CTest starts. Paths handed to the tests are Windows paths: wine shows the
-# Linux root as drive Z:.
-# Properties of the tests are given in pairs; each value must be a single
-# item, hence the second variable through ENVIRONMENT_MODIFICATION.
+# CTest starts. wine runs each with the tests' environment, given here once
+# (a test property could carry only one variable): paths as Windows paths, as
+# wine shows the Linux root as drive Z:.
 function(kvoter_windows_add_tests name)
+  string(REPLACE "/" "\\" test_bin "Z:${KVOTER_TEST_BIN}")
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "${CMAKE_COMMAND};-E;env;KVOTER_SOURCE_DIR=Z:${PROJECT_SOURCE_DIR};KVOTER_FTP_SERVER=Z:${KVOTER_FTP_STATE};WINEPATH=${test_bin};${CMAKE_CROSSCOMPILING_EMULATOR}")
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES
-      ENVIRONMENT "KVOTER_SOURCE_DIR=Z:${PROJECT_SOURCE_DIR}"
-      ENVIRONMENT_MODIFICATION "KVOTER_FTP_SERVER=set:Z:${KVOTER_FTP_STATE}"
-      TIMEOUT 600 ${ARGN})
+    PROPERTIES TIMEOUT 600 ${ARGN})
 endfunction()
 
 function(kvoter_windows_collect_targets dir out)
