@@ -3,9 +3,11 @@
 // holds none of them; select() for the waits, as it reports a failed
 // connection attempt (in its exception set) on every Windows version. The
 // reasons are worded as the POSIX build words them.
-#include <windows.h>
+// Winsock 2 comes before windows.h, which would bring the old Winsock.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
+#include <windows.h>
 
 #include <algorithm>
 #include <climits>
