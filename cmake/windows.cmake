@@ -14,22 +14,12 @@ include(GoogleTest)
 # Not yet built for Windows, as paths from the project root: they still use
 # POSIX calls (files, listing, processes, sockets) or need sources that do.
 set(KVOTER_WINDOWS_PENDING
-  platform/text_file_test.cpp
-  dbase/dbf_table.cpp
-  dbase/query_write_test.cpp
-  dbase/query_read_test.cpp
-  dbase/damage_test.cpp
-  register/processing_run_test.cpp
   register/kill_test.cpp
-  register/combined_table_test.cpp
-  register/register_writer_test.cpp
   register/disk_full_test.cpp
-  register/dump_test.cpp
 )
 # Libraries and programs not built for Windows yet (every source pending, or
 # linking one that is); test programs do not link them there.
 set(KVOTER_WINDOWS_PENDING_TARGETS
-  run_driver
 )
 
 function(kvoter_windows_pending_source out target_dir source)

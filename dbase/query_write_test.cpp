@@ -10,6 +10,7 @@
 #include "dbase/file_io.h"
 #include "dbase/query.h"
 #include "dbase/test_support.h"
+#include "platform/clock.h"
 #include "platform/file_system_fake.h"
 
 namespace {
@@ -50,12 +51,10 @@ TEST_F(WriteTest, CreateTableWritesAnEmptyDbase3TableMarked1251) {
   const std::string b = ReadBytes(PathOf("mrg7493.dbf"));
   ASSERT_EQ(b.size(), kStdHeader + 1);
   EXPECT_EQ(static_cast<uint8_t>(b[0]), 0x03);
-  const std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_r(&now, &t);
-  EXPECT_EQ(static_cast<uint8_t>(b[1]), t.tm_year);
-  EXPECT_EQ(static_cast<uint8_t>(b[2]), t.tm_mon + 1);
-  EXPECT_EQ(static_cast<uint8_t>(b[3]), t.tm_mday);
+  const LocalDate today = LocalToday();
+  EXPECT_EQ(static_cast<uint8_t>(b[1]), today.year - 1900);
+  EXPECT_EQ(static_cast<uint8_t>(b[2]), today.month);
+  EXPECT_EQ(static_cast<uint8_t>(b[3]), today.day);
   EXPECT_EQ(Le(b, 4, 4), 0u);
   EXPECT_EQ(Le(b, 8, 2), kStdHeader);
   EXPECT_EQ(Le(b, 10, 2), kStdRecord);

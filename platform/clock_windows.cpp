@@ -4,6 +4,12 @@
 
 #include "platform/clock.h"
 
+LocalDate LocalToday() {
+  SYSTEMTIME local{};
+  GetLocalTime(&local);
+  return {local.wYear, local.wMonth, local.wDay};
+}
+
 std::string SystemClock::TimeOfDayText() const {
   SYSTEMTIME local{};
   GetLocalTime(&local);

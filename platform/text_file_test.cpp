@@ -27,7 +27,7 @@ class TextFileTest : public ::testing::Test {
   std::string Get(const std::string& name) const { return ReadFileBytes(Path(name)); }
   std::set<std::string> Names() const {
     std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename());
+    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
     return names;
   }
 

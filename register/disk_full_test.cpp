@@ -63,7 +63,7 @@ class DiskFullTest : public ::testing::Test {
 
   std::set<std::string> Names() const {
     std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(mount_)) names.insert(e.path().filename());
+    for (const auto& e : fs::directory_iterator(mount_)) names.insert(e.path().filename().string());
     return names;
   }
 

@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "platform/error.h"
 #include "platform/file_system_fake.h"
+#include "platform/temp_dir.h"
 #include "register/field_pad.h"
 #include "register/text.h"
 
@@ -45,12 +46,7 @@ const DumpRow kRow = {"PETROV", "IVAN", "SERGEEVICH", "7493/0086", "408178100000
 
 class RegisterWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "register_writer_test.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  TempDir tmp_{"register_writer_test."};
 
   void Put(const std::string& name, const std::string& bytes) const {
     std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
@@ -58,7 +54,7 @@ class RegisterWriterTest : public ::testing::Test {
   std::string Get(const std::string& name) const { return ReadFileBytes(dir_ + "/" + name); }
   std::set<std::string> Names() const {
     std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename());
+    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
     return names;
   }
   // A dump of `lines` lines of one layout, and the earlier run's outputs.
@@ -75,7 +71,7 @@ class RegisterWriterTest : public ::testing::Test {
     EXPECT_EQ(Names(), (std::set<std::string>{"7493.txt", "74931.txt", "74931.kkk"}));
   }
 
-  std::string dir_;
+  std::string dir_ = tmp_.Path().string();
 };
 
 TEST_F(RegisterWriterTest, GoldenRegisterAndControlFileOfBothLayouts) {

@@ -13,17 +13,17 @@ struct SumCase {
 
 TEST(SumToKopecks, ReadsBothAmountForms) {
   const SumCase cases[] = {
-      {"", 0},                  // reads "00"
-      {"5", 500},               // whole number gets two zero decimals
-      {"1234", 123400},         //
-      {"12.50", 1250},          // the dot is dropped
-      {"0.05", 5},              //
-      {"1234.56", 123456},      //
-      {"-3.50", -350},          // sign kept
-      {".00", 0},               // the dump's empty amount
+      {"", 0},              // reads "00"
+      {"5", 500},           // whole number gets two zero decimals
+      {"1234", 123400},     //
+      {"12.50", 1250},      // the dot is dropped
+      {"0.05", 5},          //
+      {"1234.56", 123456},  //
+      {"-3.50", -350},      // sign kept
+      {".00", 0},           // the dump's empty amount
       {"21474836.47", 2147483647},
       {"-21474836.48", -2147483647 - 1},
-      {"  7", 700},             // leading blanks skipped by the conversion
+      {"  7", 700},  // leading blanks skipped by the conversion
   };
   for (const auto& c : cases) EXPECT_EQ(SumToKopecks(c.text), c.kopecks) << c.text;
 }
@@ -47,17 +47,20 @@ TEST(SumToKopecks, RefusesWhatIsNoWholeNumberNamingTheText) {
 
 TEST(NormalizeSum, BringsAmountsToTwoDecimals) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", ".00"},          {"5", "5.00"},       {"123", "123.00"},  {"1234", "1234.00"},
-      {"12.50", "12.50"},   {"0.50", "0.50"},    {"  7  ", "7.00"},  {".00", "0.00"},
-      {" .05 ", "0.05"},    {"1520.50", "1520.50"}, {"\t12\r", "12.00"},
+      {"", ".00"},        {"5", "5.00"},          {"123", "123.00"},   {"1234", "1234.00"},
+      {"12.50", "12.50"}, {"0.50", "0.50"},       {"  7  ", "7.00"},   {".00", "0.00"},
+      {" .05 ", "0.05"},  {"1520.50", "1520.50"}, {"\t12\r", "12.00"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(NormalizeSum(in), out) << in;
 }
 
 TEST(CommaToDot, ReplacesOnlyTheLastComma) {
   const std::pair<const char*, const char*> cases[] = {
-      {"1234,56", "1234.56"}, {"1,234,56", "1,234.56"}, {"1234.56", "1234.56"},
-      {"1234", "1234"},       {"", ""},
+      {"1234,56", "1234.56"},
+      {"1,234,56", "1,234.56"},
+      {"1234.56", "1234.56"},
+      {"1234", "1234"},
+      {"", ""},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(CommaToDot(in), out) << in;
 }
@@ -70,16 +73,20 @@ TEST(PadField, FitsTextToWidth) {
     const char* result;
   };
   const Case cases[] = {
-      {"abc", 5, true, "  abc"},  {"abc", 5, false, "abc  "}, {"abcdef", 4, true, "abcd"},
-      {"abcdef", 4, false, "abcd"}, {"abc", 3, true, "abc"},  {"", 3, false, "   "},
+      {"abc", 5, true, "  abc"},    {"abc", 5, false, "abc  "}, {"abcdef", 4, true, "abcd"},
+      {"abcdef", 4, false, "abcd"}, {"abc", 3, true, "abc"},    {"", 3, false, "   "},
   };
   for (const auto& c : cases) EXPECT_EQ(PadField(c.text, c.width, c.right), c.result) << c.text;
 }
 
 TEST(DirectoryOfPath, CutsAfterTheLastSeparator) {
   const std::pair<const char*, const char*> cases[] = {
-      {"C:\\data\\pay.dbf", "C:\\data\\"}, {"C:\\pay.dbf", "C:\\"}, {"pay.dbf", ""},
-      {"", ""}, {"/home/op/lists/pay.dbf", "/home/op/lists/"}, {"/pay.dbf", "/"},
+      {"C:\\data\\pay.dbf", "C:\\data\\"},
+      {"C:\\pay.dbf", "C:\\"},
+      {"pay.dbf", ""},
+      {"", ""},
+      {"/home/op/lists/pay.dbf", "/home/op/lists/"},
+      {"/pay.dbf", "/"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(DirectoryOfPath(in), out) << in;
 }
