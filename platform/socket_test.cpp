@@ -4,6 +4,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <fcntl.h>
 #endif
 
 #include <string>
@@ -55,6 +57,19 @@ TEST(Ipv4, ParsesOnlyFourDecimalNumbersUpTo255) {
   }
   EXPECT_EQ(FormatEndpoint(Endpoint{0x0A010203, 21}), "10.1.2.3:21");
   EXPECT_EQ(FormatEndpoint(Endpoint{0xFFFFFFFF, 65535}), "255.255.255.255:65535");
+}
+
+// Whether a child process started now would get the socket.
+bool Inherited(const Socket& socket) {
+#ifdef _WIN32
+  DWORD flags = 0;
+  EXPECT_TRUE(GetHandleInformation(reinterpret_cast<HANDLE>(socket.Handle()), &flags));
+  return (flags & HANDLE_FLAG_INHERIT) != 0;
+#else
+  int flags = fcntl(static_cast<int>(socket.Handle()), F_GETFD);
+  EXPECT_GE(flags, 0);
+  return (flags & FD_CLOEXEC) == 0;
+#endif
 }
 
 // Waits until `socket` is ready; false after kPatienceMs.
@@ -155,6 +170,14 @@ TEST(Socket, ReportsAResetByThePeerAsLostInTheSameWordsOnEveryHost) {
   } catch (const NetworkError& e) {
     EXPECT_EQ(std::string(e.what()), "Connection lost while receiving: Connection reset by peer");
   }
+}
+
+TEST(Socket, NoSocketIsHandedDownToAChildProcess) {
+  Socket listener = ListenOn(kLoopback);
+  Pair pair = Connected();
+  EXPECT_FALSE(Inherited(listener)) << "listening";
+  EXPECT_FALSE(Inherited(pair.client)) << "connecting";
+  EXPECT_FALSE(Inherited(pair.server)) << "accepted";
 }
 
 TEST(Socket, ConnectsFromTheAddressAsked) {
