@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <thread>
 
 #include "dbase/file_io.h"
@@ -82,7 +83,7 @@ TEST_F(WriteTest, CreateTableReplacesAnEarlierTable) {
   Exec(std::string(kInsertHead) + "181000,'А','Б','В','7493/0086','1','1')");
   Exec(std::string(kInsertHead) + "181000,'А','Б','В','7493/0086','1','2')");
   Exec("create table 'MRG7493.DBF' (A CHAR(2))");  // the same file, told in capitals
-  EXPECT_FALSE(std::filesystem::exists(PathOf("MRG7493.DBF")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir()), {}), 1);
   Exec("insert into 'mrg7493.dbf' (A) values ('x')");
   EXPECT_EQ(Rows("mrg7493.dbf"), (std::vector<std::vector<std::string>>{{"x"}}));
 }
@@ -285,6 +286,20 @@ TEST_F(WriteTest, FileFaultsFailTheStatementAndChangeNoByte) {
   }
 }
 
+// Another program writes its row over the engine's growth padding, in place:
+// the engine, letting go of the file, must not cut that row off.
+TEST_F(WriteTest, ARowWrittenInPlaceByAnotherProgramIsNotCutOff) {
+  Exec(kCreateStandard);
+  Exec(std::string(kInsertHead) + "1,'a','','','','','1')");
+  std::string b = ReadBytes(PathOf("mrg7493.dbf")).substr(0, kStdHeader + kStdRecord);
+  b += " " + std::string(kStdRecord - 1, ' ') + "\x1A";
+  b[4] = 2;
+  std::fstream(PathOf("mrg7493.dbf"), std::ios::binary | std::ios::in | std::ios::out) << b;
+  CloseCachedTables();
+  EXPECT_EQ(ReadBytes(PathOf("mrg7493.dbf")).substr(0, b.size()), b);
+  EXPECT_EQ(Rows("mrg7493.dbf").size(), 2u);
+}
+
 TEST_F(WriteTest, ATableChangedBehindTheEnginesBackIsReopened) {
   Exec(kCreateStandard);
   Exec(std::string(kInsertHead) + "1,'a','','','','','1')");
@@ -295,7 +310,12 @@ TEST_F(WriteTest, ATableChangedBehindTheEnginesBackIsReopened) {
     b.resize(kStdHeader + kStdRecord);
     b += " " + std::string(kStdRecord - 1, ' ') + "\x1A";
     b[4] = 2;
+#ifdef _WIN32
+    // In place: Windows lets no one cut a file the engine holds mapped.
+    std::fstream(PathOf("mrg7493.dbf"), std::ios::binary | std::ios::in | std::ios::out) << b;
+#else
     WriteBytes(PathOf("mrg7493.dbf"), b);
+#endif
   }
   Exec(std::string(kInsertHead) + "3,'c','','','','','3')");
   auto rows = Rows("mrg7493.dbf");
@@ -374,6 +394,7 @@ class ReadersTest : public WriteTest {
 };
 
 TEST_F(ReadersTest, Dbfread) {
+  KVOTER_SKIP_ON_WINDOWS_LINUX_PROGRAM();
   if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
   const auto r = dbtest::RunCommand(
       "/usr/bin/python3 -c \"import sys, dbfread\n"
@@ -389,6 +410,7 @@ TEST_F(ReadersTest, Dbfread) {
 }
 
 TEST_F(ReadersTest, DbfreadReadsRowsAppendedToAForeign866List) {
+  KVOTER_SKIP_ON_WINDOWS_LINUX_PROGRAM();
   if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
   CopyFixture("std_866.dbf", "SPISOK.DBF");
   Exec("update 'SPISOK.DBF' set lchet=181000");
@@ -410,6 +432,7 @@ TEST_F(ReadersTest, DbfreadReadsRowsAppendedToAForeign866List) {
 }
 
 TEST_F(ReadersTest, Ogrinfo) {
+  KVOTER_SKIP_ON_WINDOWS_LINUX_PROGRAM();
   if (!std::filesystem::exists("/usr/bin/ogrinfo")) GTEST_SKIP() << "no ogrinfo";
   CloseCachedTables();
   const auto r = dbtest::RunCommand("/usr/bin/ogrinfo -al -ro " + PathOf("mrg7493.dbf").string());

@@ -107,9 +107,10 @@ void OpenTable::Settle() {
   if (!appended_) return;
   const uint64_t end = dataEnd_ + 1;
   tail_ = MappedRegion();
-  // Cut only our own padding: a file changed by someone else is left alone.
+  // Cut only our own padding: a file changed by someone else (another size,
+  // or a header that is no longer ours) is left alone.
   // No view may stay on a file while it is cut (Windows refuses).
-  if (identity_.size > end && SameFile(file_.Identity())) {
+  if (identity_.size > end && SameFile(file_.Identity()) && HeaderUnchanged()) {
     head_ = MappedRegion();
     try {
       file_.Truncate(end);

@@ -21,6 +21,15 @@
 #include "platform/codepage.h"
 #include "platform/temp_dir.h"
 
+// The independent readers (python3-dbf, dbfread, ogrinfo) are Linux
+// programs: a Windows program under wine cannot start one and wait for it.
+#ifdef _WIN32
+#define KVOTER_SKIP_ON_WINDOWS_LINUX_PROGRAM() \
+  GTEST_SKIP() << "runs a Linux program, which a Windows program cannot wait for"
+#else
+#define KVOTER_SKIP_ON_WINDOWS_LINUX_PROGRAM()
+#endif
+
 namespace dbtest {
 
 namespace fs = std::filesystem;

@@ -152,7 +152,11 @@ TEST_F(TextFileTest, AnUnwritableDirectoryIsReportedByThePathGiven) {
 TEST_F(TextFileTest, ReadingAMissingFileOrADirectoryNamesThePath) {
   const std::pair<std::string, std::string> cases[] = {
       {Path("missing.txt"), "Cannot open file " + Path("missing.txt") + ": "},
+#ifdef _WIN32
+      {dir_, "Cannot open file " + dir_ + ": "},  // Windows opens no folder as a file
+#else
       {dir_, "Cannot read file " + dir_ + ": "},
+#endif
   };
   for (const auto& [path, message] : cases) {
     try {
