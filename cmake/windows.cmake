@@ -14,20 +14,12 @@ include(GoogleTest)
 # Not yet built for Windows, as paths from the project root: they still use
 # POSIX calls (files, listing, processes, sockets) or need sources that do.
 set(KVOTER_WINDOWS_PENDING
-  ftp/socket.cpp
-  ftp/fault_ftp_server.cpp
-  ftp/ftp_test_server.cpp
-  ftp/ftp_client_test.cpp
-  register/processing_run_test.cpp
   register/kill_test.cpp
   register/disk_full_test.cpp
-  transfer/send_register_test.cpp
 )
 # Libraries and programs not built for Windows yet (every source pending, or
 # linking one that is); test programs do not link them there.
 set(KVOTER_WINDOWS_PENDING_TARGETS
-  kvoter_ftp_testing
-  run_driver
 )
 
 function(kvoter_windows_pending_source out target_dir source)
@@ -62,15 +54,23 @@ function(kvoter_windows_test_sources name sources_var libs_var)
   set(${libs_var} ${libs} PARENT_SCOPE)
 endfunction()
 
+# Programs of the Windows tests that stand in for Linux ones (arj.exe), first
+# on the tests' PATH.
+set(KVOTER_TEST_BIN ${CMAKE_BINARY_DIR}/test-bin)
+
 # Registers every test case of NAME, listed by running it under wine when
-# CTest starts. Paths handed to the tests are Windows paths: wine shows the
-# Linux root as drive Z:.
+# CTest starts. wine runs each with the tests' environment, given here once
+# (a test property could carry only one variable): paths as Windows paths, as
+# wine shows the Linux root as drive Z:.
 function(kvoter_windows_add_tests name)
+  string(REPLACE "/" "\\" test_bin "Z:${KVOTER_TEST_BIN}")
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "${CMAKE_COMMAND};-E;env;KVOTER_SOURCE_DIR=Z:${PROJECT_SOURCE_DIR};KVOTER_FTP_SERVER=Z:${KVOTER_FTP_STATE};WINEPATH=${test_bin};${CMAKE_CROSSCOMPILING_EMULATOR}")
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "KVOTER_SOURCE_DIR=Z:${PROJECT_SOURCE_DIR}" TIMEOUT 600)
+    PROPERTIES TIMEOUT 600 ${ARGN})
 endfunction()
 
 function(kvoter_windows_collect_targets dir out)

@@ -135,9 +135,9 @@ TEST_F(ProcessingRunTest, OneListIsNotRemapped) {
 }
 
 TEST_F(ProcessingRunTest, TwoBenefitListsSentToARealServerAnswerYes) {
-  TempDir serverRoot;
-  fs::create_directories(serverRoot.Path() / "tmp" / "kvoter");
-  PyFtpServer ftpd(serverRoot.Path().string());
+  PyFtpServer ftpd;
+  const fs::path inbox = ftpd.Root() / "tmp" / "kvoter";
+  fs::create_directories(inbox);
   server_.port = std::to_string(ftpd.Port());
   window_.benefit = true;
   window_.ticked = {"POSOB1.DBF", "POSOB2.DBF"};
@@ -145,7 +145,6 @@ TEST_F(ProcessingRunTest, TwoBenefitListsSentToARealServerAnswerYes) {
   ProcessingRun(window_, server_);
 
   EXPECT_EQ(Column("mrg7493.dbf", "B3"), "01,01,02,02,02,");
-  const fs::path inbox = serverRoot.Path() / "tmp" / "kvoter";
   const std::string reg = ReadBytes(dir_.Path() / "74931.txt");
   EXPECT_EQ(reg.size(), 5u * 210);
   EXPECT_EQ(ReadBytes(inbox / "74930537.s05"), reg);
