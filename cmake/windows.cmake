@@ -14,8 +14,6 @@ include(GoogleTest)
 # Not yet built for Windows, as paths from the project root: they still use
 # POSIX calls (files, listing, processes, sockets) or need sources that do.
 set(KVOTER_WINDOWS_PENDING
-  register/kill_test.cpp
-  register/disk_full_test.cpp
 )
 # Libraries and programs not built for Windows yet (every source pending, or
 # linking one that is); test programs do not link them there.

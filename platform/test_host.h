@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+// Mounts a small file system of `sizeKb` KiB at the empty `folder`, for the
+// disk-full tests; answers "" when mounted, else why it cannot be (a tmpfs
+// needs root; Windows has nothing to mount).
+std::string MountSmallFileSystem(const std::string& folder, int sizeKb);
+void UnmountSmallFileSystem(const std::string& folder);
+
 // Sets the hidden and system marks of a file; false where the host has no
 // such marks or the call fails.
 bool MarkFile(const std::string& path, bool hidden, bool system);

@@ -2,11 +2,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/test_host.h"
@@ -14,6 +16,16 @@
 extern char** environ;
 
 bool MarkFile(const std::string&, bool, bool) { return false; }
+
+std::string MountSmallFileSystem(const std::string& folder, int sizeKb) {
+  if (geteuid() != 0) return "mounting the small file system needs root";
+  const std::string options = "size=" + std::to_string(sizeKb) + "k";
+  if (mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
+    return std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+  return "";
+}
+
+void UnmountSmallFileSystem(const std::string& folder) { umount2(folder.c_str(), MNT_DETACH); }
 
 struct ChildProcess::Impl {
   pid_t pid = -1;

@@ -7,6 +7,12 @@
 #include "platform/test_host.h"
 #include "platform/windows_names.h"
 
+std::string MountSmallFileSystem(const std::string&, int) {
+  return "Windows has no small file system a test can mount to fill its disk";
+}
+
+void UnmountSmallFileSystem(const std::string&) {}
+
 bool MarkFile(const std::string& path, bool hidden, bool system) {
   const std::wstring name = WideName(path);
   DWORD attributes = GetFileAttributesW(name.c_str());
