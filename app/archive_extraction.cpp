@@ -3,6 +3,7 @@
 #include "platform/bytes.h"
 #include "platform/error.h"
 #include "platform/file_system.h"
+#include "platform/host_names.h"
 #include "register/text.h"
 
 namespace {
@@ -55,6 +56,14 @@ WorkFolder DefaultWorkFolder() { return {"/tmp", "/tmp/pen"}; }
 
 void ExtractArchive(ExtractionWindow& window, const WorkFolder& work, ProcessRunner& runner,
                     int timeoutMs) {
+  // An archive the host cannot be reached by stops the unpacking before the
+  // working folder is touched.
+  const std::optional<std::string> ticked = window.FirstTickedName();
+  if (ticked) {
+    RefuseUnusableName(*ticked);
+    RefuseUnusableName(DirectoryOfPath(window.OpenDialogFileName()));
+  }
+
   FileSystem& fs = HostFileSystem();
   if (!IsFolder(work.parent) && fs.MakeFolder(work.parent, false) != 0) CannotCreate(work.parent);
 
@@ -70,7 +79,7 @@ void ExtractArchive(ExtractionWindow& window, const WorkFolder& work, ProcessRun
     CannotCreate(work.folder);
   }
 
-  const std::optional<std::string> archive = window.FirstTickedName();
+  const std::optional<std::string>& archive = ticked;
   if (!archive) return;
 
   files.SetDirectory(DirectoryOfPath(window.OpenDialogFileName()));

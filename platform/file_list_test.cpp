@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 
+#include "platform/codepage.h"
 #include "platform/error.h"
 #include "platform/temp_dir.h"
 #include "platform/test_host.h"
@@ -41,6 +42,16 @@ TEST_F(FileListTest, ListsPlainVisibleFilesSortedWithoutRegardToCase) {
   EXPECT_EQ(list.Items(), (Names{"_x.dbf", "A.dbf", "b.DBF", "c.txt", "noext", "READONLY.DBF"}));
   EXPECT_EQ(list.Directory(), dir_.Path().string());
   fs::permissions(dir_.Path() / "READONLY.DBF", fs::perms::owner_write, fs::perm_options::add);
+}
+
+// Names cross the Windows API as UTF-16 and come back as 1251: Cyrillic
+// letters as their 1251 bytes, a character 1251 lacks as "?".
+TEST_F(FileListTest, NamesAre1251WithAQuestionMarkForWhat1251Lacks) {
+  for (const char8_t* name : {u8"Пенсии.dbf", u8"日本.dbf", u8"Ёлка €.dbf"})
+    std::ofstream(dir_.Path() / fs::path(name)) << "x";
+  FileList list;
+  list.SetDirectory(dir_.Path().string());
+  EXPECT_EQ(list.Items(), (Names{"??.dbf", Cp1251("Ёлка €.dbf"), Cp1251("Пенсии.dbf")}));
 }
 #else
 TEST_F(FileListTest, ListsPlainVisibleFilesSortedWithoutRegardToCase) {

@@ -1,4 +1,5 @@
 #include "platform/bytes.h"
+#include "platform/error.h"
 #include "platform/host_names.h"
 
 // Windows compares names without regard to letter case. The names reach the
@@ -25,3 +26,9 @@ bool SameDirectory(const std::string& a, const std::string& b) {
 }
 
 std::string HostNameForDisplay(const std::string& hostName) { return hostName; }
+
+void RefuseUnusableName(const std::string& name) {
+  if (name.find('?') != std::string::npos)
+    throw InOutError("Cannot use the name " + name +
+                     ": it holds a character code page 1251 lacks (shown as ?)");
+}

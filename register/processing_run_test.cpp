@@ -11,6 +11,7 @@
 #include "ftp/ftp_test_server.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/file_list.h"
 #include "platform/temp_dir.h"
 #include "platform/text_file.h"
 #include "register/test_tables.h"
@@ -154,6 +155,26 @@ TEST_F(ProcessingRunTest, TwoBenefitListsSentToARealServerAnswerYes) {
   EXPECT_FALSE(fs::exists(dir_.Path() / "7493.txt"));  // deleted on Yes
   EXPECT_EQ(window_.refills, 1);
 }
+
+#ifdef _WIN32
+// A list whose name holds a character 1251 lacks is listed with "?" in its
+// place, and ticking it stops the run before any list is changed.
+TEST_F(ProcessingRunTest, ANameHoldingACharacter1251LacksStopsTheRunBeforeAnyWrite) {
+  fs::copy_file(dir_.Path() / "PENS2.DBF", dir_.Path() / fs::path(u8"PENS日.DBF"));
+  const fs::path start = fs::current_path();
+  FileList list;
+  list.SetDirectory(dir_.Path().string());
+  fs::current_path(start);
+  ASSERT_EQ(std::count(list.Items().begin(), list.Items().end(), "PENS?.DBF"), 1);
+  window_.ticked = {"PENS1.DBF", "PENS?.DBF"};
+  EXPECT_EQ(
+      MessageOf([&] { ProcessingRun(window_, server_); }),
+      "Cannot use the name PENS?.DBF: it holds a character code page 1251 lacks (shown as ?)");
+  EXPECT_EQ(Column("PENS1.DBF", "LCHET"), "0,0,0,");
+  EXPECT_FALSE(fs::exists(dir_.Path() / "mrg7493.dbf"));
+  EXPECT_EQ(window_.refills, 0);
+}
+#endif
 
 TEST_F(ProcessingRunTest, ATickedTextFileStopsTheRunAtItsUpdate) {
   std::ofstream(dir_.Path() / "README.TXT") << "not a table\r\n";

@@ -322,7 +322,9 @@ TEST_F(RegisterWriterTest, ADirectoryThatCannotBeWrittenIsNamed) {
       WriteRegister(directory, false);
       ADD_FAILURE() << directory;
     } catch (const InOutError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("Cannot open file " + directory + "/7493.txt", 0), 0u);
+      EXPECT_EQ(
+          std::string(e.what()).rfind("Cannot open file " + JoinPath(directory, "7493.txt"), 0),
+          0u);
     }
   }
   EXPECT_EQ(Names(), std::set<std::string>{"plain"});
