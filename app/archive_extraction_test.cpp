@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -168,18 +169,44 @@ TEST_F(ExtractArchiveTest, StopsAnArchiverThatNeverEnds) {
   // A stand-in archiver on PATH that hangs: the wait is bounded and the
   // folder is listed afterwards.
   fs::create_directories(root_ / "bin");
+  const std::string saved = std::getenv("PATH");
+#ifdef _WIN32
+  fs::copy_file(KVOTER_PROCESS_TEST_CHILD, root_ / "bin" / "arj.exe");  // sleeps as "arj"
+  SetEnvironment("PATH", (root_ / "bin").string() + ";" + saved);
+#else
   WriteBytes(root_ / "bin" / "arj", "#!/bin/sh\nsleep 30\n");
   fs::permissions(root_ / "bin" / "arj", fs::perms::owner_all);
-  const std::string saved = std::getenv("PATH");
   SetEnvironment("PATH", (root_ / "bin").string() + ":" + saved);
+#endif
   FakeWindow w;
   w.chosen = (root_ / "lists" / "X.ARJ").string();
   w.items = {{"X.ARJ", true}};
   HostProcessRunner runner;
+  const auto start = std::chrono::steady_clock::now();
   ExtractArchive(w, work_, runner, 300);
+  const auto waited = std::chrono::steady_clock::now() - start;
   SetEnvironment("PATH", saved);
+  EXPECT_LT(waited, std::chrono::seconds(15));
   EXPECT_EQ(w.copies, 1);
   EXPECT_TRUE(w.items.empty());
 }
+
+#ifdef _WIN32
+// An archive whose name holds a character 1251 lacks (listed with "?") is
+// refused before the working folder is touched.
+TEST_F(ExtractArchiveTest, RefusesANameHoldingACharacter1251LacksBeforeTouchingTheFolder) {
+  fs::create_directories(work_.folder);
+  WriteBytes(fs::path(work_.folder) / "OLD.DBF", "old");
+  FakeWindow w;
+  w.chosen = (root_ / "lists" / "OTHER.ARJ").string();
+  w.items = {{"PAY?.ARJ", true}};
+  RecordingRunner runner;
+  EXPECT_EQ(MessageOf([&] { ExtractArchive(w, work_, runner); }),
+            "Cannot use the name PAY?.ARJ: it holds a character code page 1251 lacks (shown as ?)");
+  EXPECT_TRUE(fs::exists(fs::path(work_.folder) / "OLD.DBF"));
+  EXPECT_TRUE(runner.calls.empty());
+  EXPECT_EQ(w.copies, 0);
+}
+#endif
 
 }  // namespace

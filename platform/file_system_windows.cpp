@@ -148,9 +148,8 @@ class WindowsFileSystem : public FileSystem {
     const DWORD attributes = GetFileAttributesW(source.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN))
       SetFileAttributesW(source.c_str(), attributes & ~FILE_ATTRIBUTE_HIDDEN);
-    if (MoveFileExW(source.c_str(), WideName(to).c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
-      return 0;
+    // Within one folder, so one step; never a copy, which could leave half.
+    if (MoveFileExW(source.c_str(), WideName(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
     const int error = LastError();
     if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(source.c_str(), attributes);
     return error;

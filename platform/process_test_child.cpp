@@ -6,9 +6,12 @@
 //   late FILE MS        sleeps MS milliseconds, then writes FILE
 //   tree FILE MS        starts "late FILE MS" as a child of its own and
 //                       waits for it (a grandchild of the test)
+// Copied under the name "arj" it is an archiver that never ends: whatever
+// its arguments, it sleeps for a minute.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -25,6 +28,10 @@ void Sleep(const char* ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (std::filesystem::path(argv[0]).stem() == "arj") {
+    Sleep("60000");
+    return 0;
+  }
   if (argc < 2) return 2;
   const std::string mode = argv[1];
   if (mode == "exit" && argc == 3) return std::atoi(argv[2]);
