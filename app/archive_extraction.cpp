@@ -9,7 +9,7 @@
 namespace {
 
 [[noreturn]] void CannotCreate(const std::string& folder) {
-  throw InOutError("Cannot create " + folder + " directory.");
+  throw InOutError("Cannot create " + HostNameForDisplay(folder) + " directory.");
 }
 
 bool IsFolder(const std::string& path) {

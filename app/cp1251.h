@@ -2,9 +2,8 @@
 // Texts of the system are code page 1251; the window converts them only for
 // display and converts what it shows back. A character 1251 cannot hold
 // becomes "?". File names are the host's own bytes: FileNameCaption shows one
-// as well as can be (UTF-8 when valid, else DOS 866 or 1251 when every
-// high byte is a letter there, else Latin-1); the bytes themselves are kept
-// apart by the caller. Pure functions, no state.
+// as every caption and message of the system shows it (HostNameForDisplay);
+// the bytes themselves are kept apart by the caller. Pure functions.
 #pragma once
 
 #include <QString>

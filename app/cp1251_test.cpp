@@ -26,7 +26,10 @@ TEST(Cp1251, FileNameCaptionsShowTheNameAsWellAsCanBe) {
       {"UTF-8", "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xbc\xd0\xb5\xd1\x80.dbf", "Пример.dbf"},
       {"DOS 866", "\x8f\xe0\xa8\xac\xa5\xe0.dbf", "Пример.dbf"},
       {"Windows 1251", "\xcf\xf0\xe8\xec\xe5\xf0.dbf", "Пример.dbf"},
-      {"other bytes", "\xb0\xb1.dbf", "°±.dbf"},
+      {"DOS 866 with a sign",
+       "\x8f\xe0\xa8\xac\xa5\xe0 \xfc"
+       "1.dbf",
+       "Пример №1.dbf"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FileNameCaption(c.bytes), QString::fromUtf8(c.shown)) << c.what;

@@ -14,8 +14,6 @@
 #include "app/virtual_keys.h"
 #include "register/text.h"
 
-TForm1* Form1 = nullptr;
-
 namespace {
 
 constexpr uint16_t kAlt = 18;
@@ -58,9 +56,7 @@ TForm1::TForm1(std::unique_ptr<WindowDialogs> dialogs, FormSettings settings)
   CheckListBox1->setFocus();
 }
 
-TForm1::~TForm1() {
-  if (Form1 == this) Form1 = nullptr;
-}
+TForm1::~TForm1() = default;
 
 void TForm1::createControls() {
   CheckListBox1 = new CheckListBox(this);

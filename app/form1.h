@@ -109,6 +109,3 @@ class TForm1 : public QWidget {
   std::unique_ptr<FormImportView> importView_;
   std::unique_ptr<FormRunWindow> runWindow_;
 };
-
-// The program's one window, set while it exists.
-extern TForm1* Form1;

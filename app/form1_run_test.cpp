@@ -5,6 +5,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
+#include <QImage>
+#include <QListWidgetItem>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
@@ -13,6 +17,7 @@
 
 #include "app/form1.h"
 #include "app/scripted_dialogs.h"
+#include "dbase/query.h"
 #include "ftp/ftp_test_server.h"
 #include "platform/codepage.h"
 #include "platform/temp_dir.h"
@@ -181,6 +186,110 @@ TEST_F(WholeRunTest, CommandsDuringARunAreIgnored) {
   EXPECT_EQ(dialogs_->shown.size(), 2u);  // one summary, one result: one run
   EXPECT_EQ(dialogs_->opens, 1);          // the start-up choice only
   EXPECT_EQ(Sent().size(), 2u);
+}
+
+// Records the caption Button2 shows each time it is painted.
+class CaptionRecorder : public QObject {
+ public:
+  explicit CaptionRecorder(QPushButton& button) : button_(button) {
+    button_.installEventFilter(this);
+  }
+  std::vector<std::string> captions;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &button_ && event->type() == QEvent::Paint)
+      captions.push_back(button_.text().toStdString());
+    return false;
+  }
+
+ private:
+  QPushButton& button_;
+};
+
+// Host names are UTF-8 here: a list and its folder named in Cyrillic show
+// as their letters in the caption and in the error dialog.
+TEST_F(WholeRunTest, CyrillicFileAndFolderNamesShowAsTheirLetters) {
+  const fs::path folder = dir_.Path() / "Выплаты";
+  fs::create_directories(folder);
+  fs::copy_file(lists_ / "PENS2.DBF", folder / "Пенсии.dbf");
+  Open(folder / "Пенсии.dbf");
+  EXPECT_EQ(form_->CheckListBox1->item(0)->text().toStdString(), "Пенсии.dbf");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  Tick({"Пенсии.dbf"});
+  dialogs_->replies = {DialogAnswer::No};
+  CaptionRecorder recorder(*form_->Button2);
+  QTest::mouseClick(form_->Button2, Qt::LeftButton);
+  EXPECT_NE(
+      std::find(recorder.captions.begin(), recorder.captions.end(), "Обрабатываем: Пенсии.dbf"),
+      recorder.captions.end());
+  ASSERT_EQ(dialogs_->shown.size(), 1u);  // the summary: the run went through
+
+  // The second record's amount overflowed: the error names file and folder.
+  std::string list = ReadBytes(folder / "Пенсии.dbf");
+  list.replace(257 + 128 + 117, 11, "***********");
+  WriteBytes(folder / "Пенсии.dbf", list);
+  Tick({"Пенсии.dbf"});
+  QTest::mouseClick(form_->Button2, Qt::LeftButton);
+  ASSERT_EQ(dialogs_->shown.size(), 2u);
+  EXPECT_EQ(dialogs_->shown[1].icon, DialogIcon::Error);
+  EXPECT_EQ(Cp1251ToUtf8(dialogs_->shown[1].text),
+            "Table " + (folder / "Пенсии.dbf").string() +
+                ", record 2, column SUMMA: '***********' is not a number.");
+  EXPECT_EQ(form_->Button2->text().toStdString(), "Обрабатываем: Пенсии.dbf");
+}
+
+// A list without rows sets the bar's maximum to 0; a Qt bar whose minimum
+// and maximum are both 0 shows its busy animation, as if the run went on.
+TEST_F(WholeRunTest, AfterARunEndingOnAnEmptyListTheBarIsIdleAndEmpty) {
+  {
+    Query q;
+    q.DatabaseName = lists_.string();
+    q.SQL.Add("create table 'ZERO.DBF' (LCHET NUMERIC(6,0),FAMILY CHAR(20),SUMMA NUMERIC(11,2))");
+    q.ExecSQL();
+  }
+  Open(lists_ / "PENS1.DBF");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  QProgressBar& bar = *form_->ProgressBar1;
+  const QImage atStart = bar.grab().toImage();
+  Tick({"PENS1.DBF", "ZERO.DBF"});  // the empty list is copied last
+  dialogs_->replies = {DialogAnswer::No};
+  QTest::mouseClick(form_->Button2, Qt::LeftButton);
+  ASSERT_EQ(dialogs_->shown.size(), 1u);
+
+  EXPECT_LT(bar.minimum(), bar.maximum()) << "busy indicator";
+  EXPECT_EQ(bar.value(), bar.minimum());
+  // At rest the bar looks the same a moment later, and as empty as at start.
+  const QImage first = bar.grab().toImage();
+  QTest::qWait(300);
+  EXPECT_EQ(bar.grab().toImage(), first) << "the bar is animated";
+  EXPECT_EQ(first, atStart) << "the bar is not empty";
+}
+
+// Folders whose names differ only in letter case are two folders here: a
+// file chosen in the second one lists, runs and registers there.
+TEST_F(WholeRunTest, ChoosingAFileInPayAfterpayWorksOnPay) {
+  const fs::path lower = dir_.Path() / "pay", upper = dir_.Path() / "Pay";
+  fs::create_directories(lower);
+  fs::create_directories(upper);
+  fs::copy_file(lists_ / "PENS1.DBF", lower / "PENS1.DBF");
+  fs::copy_file(lists_ / "PENS2.DBF", upper / "PENS2.DBF");
+  Open(lower / "PENS1.DBF");
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"PENS1.DBF"}));
+
+  dialogs_->answers = {(upper / "PENS2.DBF").string()};
+  QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"PENS2.DBF"}));
+  EXPECT_EQ(form_->FileListBox1.Directory(), upper.string());
+  EXPECT_EQ(fs::current_path(), upper);
+  Tick({"PENS2.DBF"});
+  dialogs_->replies = {DialogAnswer::No};
+  QTest::mouseClick(form_->Button2, Qt::LeftButton);
+  ASSERT_EQ(dialogs_->shown.size(), 1u);
+  EXPECT_NE(Cp1251ToUtf8(dialogs_->shown[0].text).find("Количество записей - 2"),
+            std::string::npos);
+  EXPECT_TRUE(fs::exists(upper / "74931.txt"));
+  EXPECT_FALSE(fs::exists(lower / "74931.txt"));
 }
 
 }  // namespace

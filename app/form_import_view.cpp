@@ -7,19 +7,36 @@
 #include "app/cp1251.h"
 
 FormImportView::FormImportView(QPushButton& button, QProgressBar& bar, Clock clock)
-    : button_(button), bar_(bar), clock_(std::move(clock)) {}
+    : button_(button),
+      bar_(bar),
+      clock_(std::move(clock)),
+      min_(bar.minimum()),
+      max_(bar.maximum()) {}
 
 void FormImportView::SetButton2Caption(const std::string& caption) {
   button_.setText(Cp1251ToQString(caption));
   captionChanged_ = true;
 }
 
-void FormImportView::SetProgressMin(int value) { bar_.setMinimum(value); }
+void FormImportView::SetProgressMin(int value) {
+  min_ = value;
+  ShowRange();
+}
 
-void FormImportView::SetProgressMax(int value) { bar_.setMaximum(value); }
+void FormImportView::SetProgressMax(int value) {
+  max_ = value;
+  ShowRange();
+}
 
 void FormImportView::SetProgressPosition(int value) {
-  bar_.setValue(std::clamp(value, bar_.minimum(), std::max(bar_.minimum(), bar_.maximum())));
+  bar_.setValue(std::clamp(value, min_, std::max(min_, max_)));
+}
+
+void FormImportView::ShowRange() {
+  // Qt shows a bar whose maximum is not above its minimum as a busy
+  // animation: a list without rows would leave it moving at rest. Such a
+  // range is shown as one step, empty at its minimum.
+  bar_.setRange(min_, max_ > min_ ? max_ : min_ + 1);
 }
 
 int FormImportView::ProgressPosition() const { return bar_.value(); }

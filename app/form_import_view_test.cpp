@@ -47,6 +47,12 @@ TEST(FormImportView, PositionFollowsTheRangeAndIsClampedToIt) {
   EXPECT_EQ(view.ProgressPosition(), 250);
   view.SetProgressPosition(-1);
   EXPECT_EQ(view.ProgressPosition(), 0);
+  // A list without rows: no busy animation, the bar stays empty.
+  view.SetProgressMax(0);
+  view.SetProgressPosition(1);
+  EXPECT_EQ(view.ProgressPosition(), 0);
+  EXPECT_LT(bar.minimum(), bar.maximum());
+  EXPECT_EQ(bar.value(), bar.minimum());
 }
 
 }  // namespace

@@ -11,7 +11,6 @@ int main(int argc, char* argv[]) {
   QtWindowDialogs startupDialogs(nullptr);
   RunHandler(startupDialogs, [] {
     TForm1 window;
-    Form1 = &window;
     window.show();
     QApplication::exec();
   });

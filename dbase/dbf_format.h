@@ -19,14 +19,10 @@ namespace dbf {
 inline constexpr size_t kHeaderSize = 32;
 inline constexpr LayoutField kVersion{"version", 0, 1};
 inline constexpr LayoutField kUpdateYear{"last update year", 1, 1};
-inline constexpr LayoutField kUpdateMonth{"last update month", 2, 1};
-inline constexpr LayoutField kUpdateDay{"last update day", 3, 1};
 inline constexpr LayoutField kRecordCount{"record count", 4, 4};
 inline constexpr LayoutField kHeaderLength{"header length", 8, 2};
 inline constexpr LayoutField kRecordLength{"record length", 10, 2};
 inline constexpr LayoutField kLanguageDriver{"language driver", 29, 1};
-// The part rewritten on every append: update date and record count.
-inline constexpr LayoutField kAppendPart{"date and count", 1, 7};
 
 inline constexpr size_t kDescriptorSize = 32;
 inline constexpr LayoutField kFieldName{"field name", 0, 11};

@@ -1,6 +1,7 @@
 #include "dbase/dbf_table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 
@@ -9,13 +10,14 @@
 #include "platform/bytes.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/host_names.h"
 
 namespace {
 
 constexpr size_t kBlockBytes = 1 << 18;
 
 [[noreturn]] void NotDbase(const DbFile& file, const std::string& why) {
-  throw DbError("File " + file.Path() + " is not a dBASE table: " + why);
+  throw DbError("File " + HostNameForDisplay(file.Path()) + " is not a dBASE table: " + why);
 }
 
 std::string Hex(unsigned v) {
@@ -130,8 +132,8 @@ bool RecordReader::Fill() {
   const uint64_t at = header_.headerLength + static_cast<uint64_t>(next_) * header_.recordLength;
   const size_t bytes = want * header_.recordLength;
   if (file_.ReadAt(at, block_.data(), bytes) != bytes)
-    throw DbError("Table " + file_.Path() + " ends inside record " + std::to_string(next_ + 1) +
-                  ": the file was shortened while it was read");
+    throw DbError("Table " + HostNameForDisplay(file_.Path()) + " ends inside record " +
+                  std::to_string(next_ + 1) + ": the file was shortened while it was read");
   next_ += static_cast<uint32_t>(want);
   inBlock_ = want;
   position_ = 0;
@@ -161,8 +163,8 @@ void EncodeValue(const DbfField& field, std::string_view text, bool quoted, bool
                  const std::string& table, char* dest) {
   const size_t width = static_cast<size_t>(field.width);
   auto refuse = [&](const std::string& why) {
-    throw DbError("Table " + table + ", column " + field.name + ": value '" + std::string(text) +
-                  "' " + why);
+    throw DbError("Table " + HostNameForDisplay(table) + ", column " + field.name + ": value '" +
+                  std::string(text) + "' " + why);
   };
   switch (field.rule->write) {
     case WriteKind::Text: {
@@ -192,6 +194,17 @@ void EncodeValue(const DbfField& field, std::string_view text, bool quoted, bool
                std::to_string(field.decimals) + ")");
       std::memset(dest, ' ', width - fixed.size());
       std::memcpy(dest + width - fixed.size(), fixed.data(), fixed.size());
+      return;
+    }
+    case WriteKind::Integer: {
+      const std::string_view t = quoted ? TrimBlanks(text) : text;
+      Decimal d;
+      long long value = 0;
+      if (width != 4 || !ParseDecimal(t, {}, d) ||
+          !DecimalToInteger(d, INT32_MIN, INT32_MAX, value))
+        refuse("is not a whole number from -2147483648 to 2147483647");
+      const auto bits = static_cast<uint32_t>(static_cast<int32_t>(value));
+      for (size_t i = 0; i < 4; ++i) dest[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
       return;
     }
     case WriteKind::None:

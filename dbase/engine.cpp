@@ -1,6 +1,7 @@
 #include "dbase/engine.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -15,6 +16,7 @@
 #include "dbase/table_cache.h"
 #include "platform/bytes.h"
 #include "platform/codepage.h"
+#include "platform/host_names.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -30,8 +32,9 @@ TableCache& Cache() {
 int FieldOf(const DbfHeader& h, const SqlName& column, const std::string& path) {
   const int i = h.FindField(column.text);
   if (i < 0)
-    throw DbError("Table " + path + " has no column " + std::string(column.text) +
-                  " (statement position " + std::to_string(column.position) + ")");
+    throw DbError("Table " + HostNameForDisplay(path) + " has no column " +
+                  std::string(column.text) + " (statement position " +
+                  std::to_string(column.position) + ")");
   return i;
 }
 
@@ -40,8 +43,9 @@ void Insert(const std::string& directory, const Statement& st) {
   const DbfHeader& h = t.Header();
   const std::string& path = t.Path();
   if (st.columns.size() != st.values.size())
-    throw DbError("Insert into " + path + " names " + std::to_string(st.columns.size()) +
-                  " columns but gives " + std::to_string(st.values.size()) + " values");
+    throw DbError("Insert into " + HostNameForDisplay(path) + " names " +
+                  std::to_string(st.columns.size()) + " columns but gives " +
+                  std::to_string(st.values.size()) + " values");
   std::string& rec = t.scratch;
   rec.resize(h.recordLength);
   rec[0] = dbf::kLiveFlag;
@@ -58,8 +62,8 @@ void Insert(const std::string& directory, const Statement& st) {
       for (size_t k = 0; k < c; ++k) twice = twice || h.FindField(st.columns[k].text) == f;
     }
     if (twice)
-      throw DbError("Insert into " + path + " names column " + std::string(st.columns[c].text) +
-                    " twice");
+      throw DbError("Insert into " + HostNameForDisplay(path) + " names column " +
+                    std::string(st.columns[c].text) + " twice");
     const DbfField& field = h.fields[static_cast<size_t>(f)];
     EncodeValue(field, st.values[c].text, st.values[c].quoted, h.cp866, path, &rec[field.offset]);
   }
@@ -85,12 +89,25 @@ class Condition {
         if (v.empty() && where->value.quoted) {
           null_ = true;
         } else if (!ParseDecimal(v, {}, number_)) {
-          throw DbError("Table " + path + ", column " + field_->name + ": value '" +
-                        std::string(where->value.text) + "' in WHERE is not a number");
+          throw DbError("Table " + HostNameForDisplay(path) + ", column " + field_->name +
+                        ": value '" + std::string(where->value.text) +
+                        "' in WHERE is not a number");
         }
         break;
+      case WriteKind::Integer: {
+        Decimal d;
+        long long value = 0;
+        if (!ParseDecimal(v, {}, d))
+          throw DbError("Table " + HostNameForDisplay(path) + ", column " + field_->name +
+                        ": value '" + std::string(where->value.text) +
+                        "' in WHERE is not a number");
+        // A value no integer field can hold matches no row.
+        wholeInRange_ = DecimalToInteger(d, INT32_MIN, INT32_MAX, value);
+        integer_ = static_cast<int32_t>(value);
+        break;
+      }
       case WriteKind::None:
-        throw DbError("Table " + path + ", column " + field_->name +
+        throw DbError("Table " + HostNameForDisplay(path) + ", column " + field_->name +
                       ": the engine cannot compare " + field_->rule->description + " fields");
     }
   }
@@ -99,6 +116,11 @@ class Condition {
     if (!active_) return true;
     std::string_view raw(record + field_->offset, static_cast<size_t>(field_->width));
     if (field_->rule->write == WriteKind::Text) return TrimBlanks(raw) == text_;
+    if (field_->rule->write == WriteKind::Integer) {
+      uint32_t bits = 0;
+      for (size_t i = raw.size(); i-- > 0;) bits = (bits << 8) | static_cast<uint8_t>(raw[i]);
+      return wholeInRange_ && raw.size() == 4 && static_cast<int32_t>(bits) == integer_;
+    }
     std::string_view t = TrimBlanks(raw);
     if (t.empty()) return null_;
     if (null_) return false;
@@ -112,6 +134,8 @@ class Condition {
   std::string text_;
   Decimal number_;
   bool null_ = false;
+  int32_t integer_ = 0;
+  bool wholeInRange_ = false;
 };
 
 void Update(const std::string& directory, const Statement& st) {
@@ -141,7 +165,8 @@ void Update(const std::string& directory, const Statement& st) {
       const uint64_t at = h.headerLength + static_cast<uint64_t>(first) * h.recordLength;
       const size_t bytes = n * h.recordLength;
       if (t.File().ReadAt(at, block.data(), bytes) != bytes)
-        throw DbError("Table " + path + " ends inside record " + std::to_string(first + 1));
+        throw DbError("Table " + HostNameForDisplay(path) + " ends inside record " +
+                      std::to_string(first + 1));
       bool dirty = false;
       for (size_t r = 0; r < n; ++r) {
         char* record = block.data() + r * h.recordLength;
@@ -180,7 +205,7 @@ std::string CreateBytes(const std::string& path, const Statement& st) {
     const SqlColumnDef& def = st.definitions[i];
     const std::string name(def.name.text);
     auto refuse = [&](const std::string& why) {
-      throw DbError("Create table " + path + ": column " + name + " " + why);
+      throw DbError("Create table " + HostNameForDisplay(path) + ": column " + name + " " + why);
     };
     if (!ValidColumnName(def.name.text)) refuse("needs a name of 1 to 10 letters, digits or _");
     for (size_t k = 0; k < i; ++k)
@@ -204,7 +229,7 @@ std::string CreateBytes(const std::string& path, const Statement& st) {
     recordLength += static_cast<size_t>(def.width);
   }
   if (recordLength > 65535)
-    throw DbError("Create table " + path + ": records longer than 65535 bytes");
+    throw DbError("Create table " + HostNameForDisplay(path) + ": records longer than 65535 bytes");
   b[dbf::kVersion.offset] = dbf::kVersionDbase3;
   TodayForHeader(b + dbf::kUpdateYear.offset);
   dbf::PutUnsigned(b, dbf::kRecordCount, 0);
@@ -252,7 +277,7 @@ std::string ResolveTablePath(const std::string& directory, std::string_view name
       if (IdentityOfPath(candidate, id)) return candidate;
     }
   }
-  if (mustExist) throw DbError("Table " + path + " does not exist");
+  if (mustExist) throw DbError("Table " + HostNameForDisplay(path) + " does not exist");
   return path;
 }
 

@@ -39,6 +39,7 @@ ValueState FormatNumber(std::string_view raw, bool, std::string& out) {
 }
 
 ValueState FormatInteger(std::string_view raw, bool, std::string& out) {
+  out.clear();
   if (raw.size() != 4) return ValueState::Bad;
   const auto v = static_cast<int32_t>(LittleEndian32(raw, 0));
   char buf[16];
@@ -63,18 +64,19 @@ void AppendDate(int day, int month, int year, std::string& out) {
 }
 
 ValueState FormatDate(std::string_view raw, bool, std::string& out) {
+  out.clear();
   std::string_view t = TrimBlanks(raw);
   if (t.empty() || t == "00000000") return ValueState::Null;
   int y, m, d;
   if (raw.size() != 8 || !DigitsAt(raw, 0, 4, y) || !DigitsAt(raw, 4, 2, m) ||
       !DigitsAt(raw, 6, 2, d) || m < 1 || m > 12 || d < 1 || d > 31)
     return ValueState::Bad;
-  out.clear();
   AppendDate(d, m, y, out);
   return ValueState::Value;
 }
 
 ValueState FormatLogical(std::string_view raw, bool, std::string& out) {
+  out.clear();
   if (raw.size() != 1) return ValueState::Bad;
   switch (raw[0]) {
     case 'T':
@@ -100,6 +102,7 @@ ValueState FormatLogical(std::string_view raw, bool, std::string& out) {
 
 // Y: 8-byte little-endian count of ten-thousandths, shown exactly.
 ValueState FormatCurrency(std::string_view raw, bool, std::string& out) {
+  out.clear();
   if (raw.size() != 8) return ValueState::Bad;
   const auto v = static_cast<int64_t>(static_cast<uint64_t>(LittleEndian32(raw, 4)) << 32 |
                                       LittleEndian32(raw, 0));
@@ -117,6 +120,7 @@ ValueState FormatCurrency(std::string_view raw, bool, std::string& out) {
 
 // T: Julian day number and milliseconds since midnight; day 0 is NULL.
 ValueState FormatDateTime(std::string_view raw, bool, std::string& out) {
+  out.clear();
   if (raw.size() != 8) return ValueState::Bad;
   const auto julian = static_cast<int64_t>(LittleEndian32(raw, 0));
   const uint32_t ms = LittleEndian32(raw, 4);
@@ -133,7 +137,6 @@ ValueState FormatDateTime(std::string_view raw, bool, std::string& out) {
   l = j / 11;
   const int month = static_cast<int>(j + 2 - 12 * l);
   const int year = static_cast<int>(100 * (n - 49) + i + l);
-  out.clear();
   AppendDate(day, month, year, out);
   char buf[48];
   const uint32_t s = ms / 1000;
@@ -144,6 +147,7 @@ ValueState FormatDateTime(std::string_view raw, bool, std::string& out) {
 
 // O: 8-byte IEEE double, shortest text that reads back the same.
 ValueState FormatDouble(std::string_view raw, bool, std::string& out) {
+  out.clear();
   if (raw.size() != 8) return ValueState::Bad;
   const uint64_t bits =
       static_cast<uint64_t>(LittleEndian32(raw, 4)) << 32 | LittleEndian32(raw, 0);
@@ -168,7 +172,7 @@ constexpr FieldTypeRule kRules[] = {
     {'C', ftString, "character", true, ' ', WriteKind::Text, FormatText},
     {'N', ftFloat, "numeric", false, ' ', WriteKind::Number, FormatNumber},
     {'F', ftFloat, "float", false, ' ', WriteKind::Number, FormatNumber},
-    {'I', ftInteger, "integer", false, '\0', WriteKind::None, FormatInteger},
+    {'I', ftInteger, "integer", false, '\0', WriteKind::Integer, FormatInteger},
     {'+', ftAutoInc, "autoincrement", false, '\0', WriteKind::None, FormatInteger},
     {'D', ftDate, "date", false, ' ', WriteKind::None, FormatDate},
     {'L', ftBoolean, "logical", false, ' ', WriteKind::None, FormatLogical},

@@ -13,7 +13,9 @@
 
 enum class ValueState { Value, Null, Bad };
 
-enum class WriteKind { None, Text, Number };
+// Text: blank-padded characters; Number: a decimal in text; Integer: four
+// bytes little-endian, signed.
+enum class WriteKind { None, Text, Number, Integer };
 
 struct FieldTypeRule {
   char letter;
@@ -23,7 +25,7 @@ struct FieldTypeRule {
   char blank;        // fills a value not given on INSERT
   WriteKind write;   // what a statement may store in it
   // Stored bytes -> value as text (code page 1251 when cp866 is false or
-  // after conversion). Leaves `out` empty for Null.
+  // after conversion). Leaves `out` empty for Null (and for Bad).
   ValueState (*format)(std::string_view raw, bool cp866, std::string& out);
 };
 

@@ -71,9 +71,7 @@ TEST(FieldTypesTest, StoredBytesBecomeTheProgramsValues) {
     std::string out = "junk";
     const ValueState state = rule->format(c.raw, c.cp866, out);
     EXPECT_EQ(state, c.state) << c.name;
-    if (state == ValueState::Value) {
-      EXPECT_EQ(out, c.shown) << c.name;
-    }
+    EXPECT_EQ(out, c.shown) << c.name;  // empty for NULL and for bad bytes
   }
 }
 

@@ -4,13 +4,14 @@
 #include <utility>
 
 #include "dbase/db_types.h"
+#include "platform/host_names.h"
 
 namespace {
 
 FileSystem* gFileSystem = nullptr;
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int error) {
-  throw DbError(what + " " + path + ": " + ErrorText(error));
+  throw DbError(what + " " + HostNameForDisplay(path) + ": " + ErrorText(error));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "dbase/sql.h"
 #include "platform/bytes.h"
 #include "platform/codepage.h"
+#include "platform/host_names.h"
 
 std::string StringList::Text() const {
   std::string text;
@@ -98,7 +99,7 @@ class ResultField : public Field {
     const DbfField& f = Def();
     std::string raw(result_.current.data() + f.offset, static_cast<size_t>(f.width));
     if (result_.header.cp866) Cp866ToCp1251InPlace(raw.data(), raw.size());
-    throw DbError("Table " + result_.file.Path() + ", record " +
+    throw DbError("Table " + HostNameForDisplay(result_.file.Path()) + ", record " +
                   std::to_string(result_.currentIndex + 1) + ", column " + f.name + ": '" + raw +
                   "' " + why);
   }
@@ -143,7 +144,8 @@ void Query::Open() {
   for (size_t i = 0; i < r->header.fields.size(); ++i) {
     const DbfField& f = r->header.fields[i];
     if (f.system) continue;
-    r->defs.push_back(FieldDef{f.name, f.rule->type, f.rule->sizeIsWidth ? f.width : 0});
+    r->defs.push_back(
+        FieldDef{f.name, f.rule->type, f.rule->sizeIsWidth ? f.width : 0, f.rule->description});
     r->fields.push_back(std::make_unique<ResultField>(*r, i));
   }
   r->Advance();
@@ -180,14 +182,16 @@ int Query::FieldCount() const {
 Field& Query::Fields(int i) {
   Result& r = impl_->Open();
   if (i < 0 || i >= static_cast<int>(r.fields.size()))
-    throw DbError("Table " + r.file.Path() + " has no field number " + std::to_string(i));
+    throw DbError("Table " + HostNameForDisplay(r.file.Path()) + " has no field number " +
+                  std::to_string(i));
   return *r.fields[static_cast<size_t>(i)];
 }
 
 const FieldDef& Query::FieldDefs(int i) const {
   const Result& r = impl_->Open();
   if (i < 0 || i >= static_cast<int>(r.defs.size()))
-    throw DbError("Table " + r.file.Path() + " has no field number " + std::to_string(i));
+    throw DbError("Table " + HostNameForDisplay(r.file.Path()) + " has no field number " +
+                  std::to_string(i));
   return r.defs[static_cast<size_t>(i)];
 }
 
@@ -195,7 +199,7 @@ Field& Query::FieldByName(const std::string& name) {
   Result& r = impl_->Open();
   for (const auto& f : r.fields)
     if (SameIgnoringAsciiCase(f->FieldName(), name)) return *f;
-  throw DbError("Table " + r.file.Path() + " has no field " + name);
+  throw DbError("Table " + HostNameForDisplay(r.file.Path()) + " has no field " + name);
 }
 
 int Query::RecordCount() const {

@@ -21,7 +21,6 @@ class StringList {
  public:
   void Clear() { lines_.clear(); }
   void Add(std::string line) { lines_.push_back(std::move(line)); }
-  int Count() const { return static_cast<int>(lines_.size()); }
   std::string Text() const;
 
  private:
@@ -32,6 +31,9 @@ struct FieldDef {
   std::string Name;
   TFieldType DataType = ftUnknown;
   int Size = 0;  // declared width for text fields, 0 for the others
+  // The stored type's own name ("date", "varchar", "autoincrement"), for
+  // messages: several stored types share one TFieldType.
+  const char* TypeDescription = "";
 };
 
 class Field {

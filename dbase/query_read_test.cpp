@@ -208,4 +208,31 @@ TEST_F(ReadTest, UnknownFieldsAndStatementsThatAreNoSelectAreRefused) {
   EXPECT_THROW(q.ExecSQL(), DbError);
 }
 
+// The statement opens the file by the host's bytes (UTF-8 here); the
+// message shows the name as 1251 letters.
+TEST_F(ReadTest, CyrillicTableNamesShowAsTheirLettersInErrors) {
+  CopyFixture("not_a_table.dbf", "Список.dbf");
+  const std::string dir = Dir();
+  const struct {
+    const char* statement;
+    std::string message;
+  } cases[] = {
+      {"select * from 'Список.dbf'", "File " + dir + To1251("/Список.dbf is not a dBASE table: ")},
+      {"select * from 'Пенсии.dbf'", "Table " + dir + To1251("/Пенсии.dbf does not exist")},
+      {"update 'Пенсии.dbf' set LCHET=1", "Table " + dir + To1251("/Пенсии.dbf does not exist")},
+  };
+  for (const auto& c : cases) {
+    const std::string message = MessageOf([&] {
+      Query q;
+      q.DatabaseName = dir;
+      q.SQL.Add(c.statement);  // host bytes of the name, as the check list holds them
+      if (std::string(c.statement).rfind("select", 0) == 0)
+        q.Open();
+      else
+        q.ExecSQL();
+    });
+    EXPECT_EQ(message.rfind(c.message, 0), 0u) << dbtest::ToUtf8(message);
+  }
+}
+
 }  // namespace

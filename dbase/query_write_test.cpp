@@ -352,7 +352,7 @@ TEST_F(WriteTest, AppendsToAVisualFoxProTableFillOtherTypesEmpty) {
   EXPECT_EQ(Rows("V.DBF").back(), (std::vector<std::string>{"Новый", "2,25", "0", "", ""}));
   EXPECT_NE(Refusal("insert into 'V.DBF' (DATA) values ('20240101')").find("date"),
             std::string::npos);
-  EXPECT_NE(Refusal("update 'V.DBF' set KOL=1").find("integer"), std::string::npos);
+  EXPECT_NE(Refusal("update 'V.DBF' set FLAG='T'").find("logical"), std::string::npos);
   EXPECT_EQ(Rows("V.DBF").size(), 4u);
 }
 
@@ -432,6 +432,62 @@ TEST_F(ReadersTest, DbfreadReadsRowsAppendedToAForeign866List) {
             "181000 Щукина 7493/7493 -3.5\n"
             "181000 Без суммы 7493/0000 None\n"
             "None Ёжиков 7493/0001 0.5\n");
+}
+
+// Visual FoxPro lists may hold LCHET as a 4-byte integer: the LCHET update
+// of either layout and inserts write it, little-endian, as dbfread reads it.
+TEST_F(WriteTest, IntegerColumnsAreWrittenInUpdatesAndInserts) {
+  if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
+  CopyFixture("vfp_lchet.dbf", "SPISOK.DBF");
+  Exec("update 'SPISOK.DBF' set lchet=181000");
+  for (const auto& row : Rows("SPISOK.DBF")) EXPECT_EQ(row[0], "181000");
+  Exec("update 'SPISOK.DBF' set lchet='181001' where FAMILY='Пусто'");
+  Exec("insert into 'SPISOK.DBF' (LCHET,FAMILY) values (-2147483648,'Мин')");
+  Exec("insert into 'SPISOK.DBF' (FAMILY,LCHET,SUMMA) values ('Макс','2147483647','1')");
+  Exec("insert into 'SPISOK.DBF' (LCHET,FAMILY) values (7.00,'Целое')");
+  Exec("insert into 'SPISOK.DBF' (FAMILY) values ('Без')");
+  Exec("update 'SPISOK.DBF' set SUMMA='2' where LCHET=7");
+  const std::string b = ReadBytes(PathOf("SPISOK.DBF"));
+  EXPECT_EQ(b.substr(Le(b, 8, 2) + 1, 4), std::string("\x08\xC3\x02\x00", 4));  // 181000
+
+  const std::string before = ReadBytes(PathOf("SPISOK.DBF"));
+  const struct {
+    const char* statement;
+    const char* value;
+  } refused[] = {
+      {"update 'SPISOK.DBF' set lchet=2147483648", "2147483648"},
+      {"update 'SPISOK.DBF' set lchet='-2147483649'", "-2147483649"},
+      {"update 'SPISOK.DBF' set lchet=1.5", "1.5"},
+      {"update 'SPISOK.DBF' set lchet='18 1000'", "18 1000"},
+      {"insert into 'SPISOK.DBF' (LCHET) values ('')", ""},
+      {"insert into 'SPISOK.DBF' (LCHET) values ('abc')", "abc"},
+  };
+  for (const auto& c : refused) {
+    const std::string message = Refusal(c.statement);
+    EXPECT_EQ(message.rfind("Table " + PathOf("SPISOK.DBF").string() + ", column LCHET: value '" +
+                                c.value + "' ",
+                            0),
+              0u)
+        << c.statement << ": " << message;
+    EXPECT_EQ(ReadBytes(PathOf("SPISOK.DBF")), before) << c.statement;
+  }
+
+  CloseCachedTables();
+  const auto r = dbtest::RunCommand(
+      "/usr/bin/python3 -c \"import sys, dbfread\n"
+      "for rec in dbfread.DBF(sys.argv[1]):\n"
+      "    print(rec['LCHET'], rec['FAMILY'], rec['SUMMA'])\" " +
+      PathOf("SPISOK.DBF").string());
+  if (r.output.find("No module named") != std::string::npos) GTEST_SKIP() << r.output;
+  ASSERT_TRUE(r.ok) << r.output;
+  EXPECT_EQ(r.output,
+            "181000 Иванов 1520.5\n"
+            "181001 Пусто None\n"
+            "181000 Ёлкин 0.5\n"
+            "-2147483648 Мин None\n"
+            "2147483647 Макс 1.0\n"
+            "7 Целое 2.0\n"
+            "0 Без None\n");
 }
 
 TEST_F(ReadersTest, Ogrinfo) {

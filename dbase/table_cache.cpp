@@ -6,6 +6,7 @@
 
 #include "dbase/dbf_format.h"
 #include "dbase/engine.h"
+#include "platform/host_names.h"
 
 namespace {
 
@@ -70,7 +71,8 @@ bool OpenTable::HeaderUnchanged() const {
 
 void OpenTable::Append(const char* record) {
   const size_t length = header_.recordLength;
-  if (header_.recordCount == UINT32_MAX) throw DbError("Table " + Path() + " is full");
+  if (header_.recordCount == UINT32_MAX)
+    throw DbError("Table " + HostNameForDisplay(Path()) + " is full");
   const uint64_t need = dataEnd_ + length + 1;
   bool grown = false;
   if (need > identity_.size) {
@@ -132,7 +134,8 @@ OpenTable& TableCache::Acquire(const std::string& directory, std::string_view na
   last_ = nullptr;
   const std::string path = ResolveTablePath(directory, name, true);
   FileIdentity identity;
-  if (!IdentityOfPath(path, identity)) throw DbError("Table " + path + " does not exist");
+  if (!IdentityOfPath(path, identity))
+    throw DbError("Table " + HostNameForDisplay(path) + " does not exist");
   OpenTable* table = nullptr;
   for (auto it = tables_.begin(); it != tables_.end(); ++it) {
     if (!(*it)->SameInode(identity)) continue;

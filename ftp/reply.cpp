@@ -44,11 +44,6 @@ ReplyKind ClassifyReply(const Reply& reply) {
   }
 }
 
-bool IsFailure(const Reply& reply) {
-  ReplyKind kind = ClassifyReply(reply);
-  return kind == ReplyKind::TransientFailure || kind == ReplyKind::PermanentFailure;
-}
-
 void LineSplitter::Feed(std::string_view bytes) {
   while (!bytes.empty()) {
     size_t end = bytes.find('\n');

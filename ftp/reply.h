@@ -26,7 +26,6 @@ struct Reply {
 
 enum class ReplyKind { Preliminary, Completion, Intermediate, TransientFailure, PermanentFailure };
 ReplyKind ClassifyReply(const Reply& reply);
-bool IsFailure(const Reply& reply);  // 4xx or 5xx
 
 class LineSplitter {
  public:

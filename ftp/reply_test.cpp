@@ -134,7 +134,6 @@ TEST(ClassifyReply, JudgesByTheFirstDigit) {
   for (auto [code, kind] : cases) {
     Reply reply{code, {std::to_string(code) + " text"}};
     EXPECT_EQ(ClassifyReply(reply), kind) << code;
-    EXPECT_EQ(IsFailure(reply), code >= 400) << code;
   }
 }
 

@@ -8,11 +8,13 @@
 
 #include "platform/error.h"
 #include "platform/file_list.h"
+#include "platform/host_names.h"
 
 namespace {
 
 [[noreturn]] void RaiseDirectoryError(const std::string& dir, int error) {
-  throw InOutError("Cannot open directory " + dir + ": " + std::strerror(error));
+  throw InOutError("Cannot open directory " + HostNameForDisplay(dir) + ": " +
+                   std::strerror(error));
 }
 
 struct DirCloser {

@@ -130,6 +130,14 @@ TEST_F(FileListTest, ADirectoryThatCannotBeEnteredRaisesNamingItAndChangesNothin
   }
 }
 
+TEST_F(FileListTest, ACyrillicDirectoryShowsAsItsLettersInTheError) {
+  FileList list;
+  EXPECT_EQ(MessageOf([&] {
+              list.SetDirectory((dir_.Path() / "Выплаты").string());
+            }).rfind("Cannot open directory " + dir_.Path().string() + Cp1251("/Выплаты: "), 0),
+            0u);
+}
+
 TEST_F(FileListTest, UpdateOfADirectoryThatHasGoneRaises) {
   TempDir gone;
   gone.Write("a.dbf", "x");

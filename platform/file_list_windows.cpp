@@ -6,12 +6,14 @@
 #include "platform/error.h"
 #include "platform/file_list.h"
 #include "platform/file_system.h"
+#include "platform/host_names.h"
 #include "platform/windows_names.h"
 
 namespace {
 
 [[noreturn]] void RaiseDirectoryError(const std::string& dir, DWORD error) {
-  throw InOutError("Cannot open directory " + dir + ": " + ErrorText(ErrnoOfWindowsError(error)));
+  throw InOutError("Cannot open directory " + HostNameForDisplay(dir) + ": " +
+                   ErrorText(ErrnoOfWindowsError(error)));
 }
 
 class WindowsDirectoryReader : public DirectoryReader {

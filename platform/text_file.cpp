@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/host_names.h"
 
 namespace {
 
@@ -67,13 +68,13 @@ void AtomicFileWriter::Discard() {
 
 void AtomicFileWriter::Fail(int error) {
   Discard();
-  throw InOutError("Cannot create file " + path_ + ": " + Reason(error));
+  throw InOutError("Cannot create file " + HostNameForDisplay(path_) + ": " + Reason(error));
 }
 
 LineFileReader::LineFileReader(std::string path, FileSystem& fs) : path_(std::move(path)), fs_(fs) {
   if (const int error = fs_.OpenForReading(path_, handle_)) {
     handle_ = kNoFile;
-    throw InOutError("Cannot open file " + path_ + ": " + Reason(error));
+    throw InOutError("Cannot open file " + HostNameForDisplay(path_) + ": " + Reason(error));
   }
 }
 
@@ -140,7 +141,7 @@ void LineFileReader::ReadMore() {
   if (block_.empty()) block_.resize(kBlockSize);
   size_t got = 0;
   if (const int error = fs_.Read(handle_, block_.data(), block_.size(), got))
-    throw InOutError("Cannot read file " + path_ + ": " + Reason(error));
+    throw InOutError("Cannot read file " + HostNameForDisplay(path_) + ": " + Reason(error));
   buffer_.append(block_.data(), got);
   if (got == 0) atEnd_ = true;
 }
@@ -154,14 +155,14 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, FileSy
 std::string ReadFileBytes(const std::string& path, FileSystem& fs) {
   FileHandle handle = kNoFile;
   if (const int error = fs.OpenForReading(path, handle))
-    throw InOutError("Cannot open file " + path + ": " + Reason(error));
+    throw InOutError("Cannot open file " + HostNameForDisplay(path) + ": " + Reason(error));
   std::string bytes;
   char block[1 << 16];
   for (;;) {
     size_t got = 0;
     if (const int error = fs.Read(handle, block, sizeof block, got)) {
       fs.Close(handle);
-      throw InOutError("Cannot read file " + path + ": " + Reason(error));
+      throw InOutError("Cannot read file " + HostNameForDisplay(path) + ": " + Reason(error));
     }
     if (got == 0) break;
     bytes.append(block, got);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/error.h"
 #include "platform/file_system_fake.h"
 
@@ -22,9 +23,9 @@ class TextFileTest : public ::testing::Test {
  protected:
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
   void Put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
+    WriteBytes(Path(name), bytes);
   }
-  std::string Get(const std::string& name) const { return ReadFileBytes(Path(name)); }
+  std::string Get(const std::string& name) const { return ReadBytes(Path(name)); }
   std::set<std::string> Names() const {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
@@ -147,6 +148,30 @@ TEST_F(TextFileTest, AnUnwritableDirectoryIsReportedByThePathGiven) {
     }
   }
   EXPECT_EQ(Names(), std::set<std::string>{"plain"});
+}
+
+// Host names are UTF-8 here, or 866 bytes from a DOS archive; messages are
+// 1251 text and show either as its letters.
+TEST_F(TextFileTest, CyrillicNamesShowAsTheirLettersInTheMessages) {
+  const std::string dos = Utf8ToCp866("ПОСОБИЕ");
+  const struct {
+    std::string path;
+    std::string shown;
+  } cases[] = {
+      {Path("Нет/Пенсии.txt"), Cp1251(Path("Нет/Пенсии.txt"))},
+      {Path(dos + "/74931.txt"), Path(Cp1251("ПОСОБИЕ") + "/74931.txt")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MessageOf([&] {
+                WriteFileAtomically(c.path, "data");
+              }).rfind("Cannot create file " + c.shown + ": ", 0),
+              0u)
+        << c.shown;
+    EXPECT_EQ(
+        MessageOf([&] { ReadFileBytes(c.path); }).rfind("Cannot open file " + c.shown + ": ", 0),
+        0u)
+        << c.shown;
+  }
 }
 
 TEST_F(TextFileTest, ReadingAMissingFileOrADirectoryNamesThePath) {

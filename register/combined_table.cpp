@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/codepage.h"
+#include "platform/host_names.h"
 #include "register/text.h"
 
 namespace {
@@ -28,27 +29,6 @@ constexpr std::array<Remap, 12> kRemapTable = {{
     {"7493/7493", "7493/0199"},
     {"7493/0000", "7493/0199"},
 }};
-
-const char* TypeName(TFieldType type) {
-  switch (type) {
-    case ftBoolean:
-      return "logical";
-    case ftDate:
-      return "date";
-    case ftMemo:
-      return "memo";
-    case ftBlob:
-      return "binary";
-    case ftGraphic:
-      return "general";
-    case ftCurrency:
-      return "currency";
-    case ftDateTime:
-      return "date-time";
-    default:
-      return "unsupported";
-  }
-}
 
 bool Copyable(TFieldType type) { return type == ftString || type == ftFloat || type == ftInteger; }
 
@@ -126,7 +106,8 @@ void AppendRowValues(std::string& statement, const std::vector<Field*>& fields,
 
 void ImportTable(std::string combined, std::string list, std::string directory, Query& query1,
                  Query& query2, ImportView& view) {
-  view.SetButton2Caption(Cp1251("Обрабатываем: ") + list);
+  // The caption shows the name; the statements open the file by the host's bytes.
+  view.SetButton2Caption(Cp1251("Обрабатываем: ") + HostNameForDisplay(list));
   view.Repaint();
 
   query1.DatabaseName = directory;
@@ -140,11 +121,13 @@ void ImportTable(std::string combined, std::string list, std::string directory, 
   std::vector<TFieldType> types(fieldCount);
   std::vector<Field*> fields(fieldCount);
   for (int i = 0; i < fieldCount; ++i) {
-    types[i] = query1.FieldDefs(i).DataType;
+    const FieldDef& def = query1.FieldDefs(i);
+    types[i] = def.DataType;
     fields[i] = &query1.Fields(i);
     if (!Copyable(types[i]))
-      throw DbError("Payment list " + list + ": column " + fields[i]->FieldName() + " is of " +
-                    TypeName(types[i]) + " type, which cannot be copied into " + combined);
+      throw DbError("Payment list " + HostNameForDisplay(list) + ": column " +
+                    fields[i]->FieldName() + " is of " + def.TypeDescription +
+                    " type, which cannot be copied into " + combined);
   }
 
   const std::string head = InsertHead(combined, fields);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "platform/codepage.h"
 #include "platform/temp_dir.h"
@@ -168,6 +169,44 @@ TEST_F(CombinedTableTest, RefusesAListWithAColumnItCannotCopyBeforeAnyRow) {
     EXPECT_NE(m.find("date"), std::string::npos) << m;
   }
   EXPECT_TRUE(Rows(kCombinedTable).empty());
+}
+
+// A list of no rows holding LCHET N(6,0) and a column X of the given type.
+std::string ListWithColumnOfType(char type, uint8_t width) {
+  std::string b(32, '\0');
+  b[0] = 0x03;
+  b[8] = static_cast<char>(32 + 2 * 32 + 1);  // header length
+  b[10] = static_cast<char>(1 + 6 + width);   // record length
+  b[29] = static_cast<char>(0xC9);            // code page 1251
+  for (const auto& [name, letter, length] :
+       {std::tuple<const char*, char, uint8_t>{"LCHET", 'N', 6}, {"X", type, width}}) {
+    std::string d(32, '\0');
+    d.replace(0, std::string(name).size(), name);
+    d[11] = letter;
+    d[16] = static_cast<char>(length);
+    b += d;
+  }
+  return b + "\r\x1A";
+}
+
+TEST_F(CombinedTableTest, AColumnOfAnotherTypeIsRefusedByItsOwnName) {
+  Exec(CreateCombinedStatement(false));
+  const struct {
+    char letter;
+    uint8_t width;
+    const char* name;
+  } cases[] = {
+      {'D', 8, "date"},     {'L', 1, "logical"},  {'M', 10, "memo"},      {'Y', 8, "currency"},
+      {'T', 8, "datetime"}, {'G', 10, "general"}, {'P', 10, "picture"},   {'B', 10, "binary"},
+      {'W', 10, "blob"},    {'V', 10, "varchar"}, {'Q', 10, "varbinary"}, {'+', 4, "autoincrement"},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(dir_.Path() / "T.DBF", ListWithColumnOfType(c.letter, c.width));
+    EXPECT_EQ(MessageOf([&] { Import("T.DBF"); }),
+              std::string("Payment list T.DBF: column X is of ") + c.name +
+                  " type, which cannot be copied into mrg7493.dbf")
+        << c.letter;
+  }
 }
 
 TEST_F(CombinedTableTest, RemapReplacesEveryOldCode) {

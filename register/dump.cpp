@@ -4,6 +4,7 @@
 
 #include "platform/codepage.h"
 #include "platform/error.h"
+#include "platform/host_names.h"
 #include "register/dump_format.h"
 
 namespace {
@@ -14,8 +15,8 @@ void RefuseLineBreak(const std::string& text, const std::string& table, int row,
                      const std::string& field) {
   for (const char c : text) {
     if (c != '\r' && c != '\n') continue;
-    throw Error("Table " + table + ", row " + std::to_string(row) + ", field " + field +
-                ": a value holding a line break cannot be dumped: '" + text + "'");
+    throw Error("Table " + HostNameForDisplay(table) + ", row " + std::to_string(row) + ", field " +
+                field + ": a value holding a line break cannot be dumped: '" + text + "'");
   }
 }
 

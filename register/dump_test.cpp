@@ -31,9 +31,9 @@ class DumpTableTest : public ::testing::Test {
  protected:
   std::string Path(const std::string& name) const { return JoinPath(dir_, name); }
   void Put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
+    WriteBytes(Path(name), bytes);
   }
-  std::string Get(const std::string& name) const { return ReadFileBytes(Path(name)); }
+  std::string Get(const std::string& name) const { return ReadBytes(Path(name)); }
   void CopyFixture(const std::string& fixture, const std::string& name) const {
     fs::copy_file(Fixture(fixture), Path(name));
   }

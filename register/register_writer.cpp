@@ -8,6 +8,7 @@
 #include "platform/bytes.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
+#include "platform/host_names.h"
 #include "register/field_pad.h"
 #include "register/text.h"
 
@@ -88,20 +89,6 @@ constexpr RecordField kControlRecord[] = {
 
 using Values = std::array<std::string_view, kItemCount>;
 
-// The sub-string rules of the text helpers, without a copy.
-std::string_view SubView(std::string_view s, int64_t p, int64_t n) {
-  const auto length = static_cast<int64_t>(s.size());
-  if (p < 1 || p > length || n < 0) return {};
-  return s.substr(static_cast<size_t>(p - 1), static_cast<size_t>(std::min(n, length - p + 1)));
-}
-
-std::string_view TrimView(std::string_view s) {
-  auto isSpace = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 template <size_t N>
 void AppendRecord(std::string& out, const RecordField (&layout)[N], const Values& values) {
   for (const RecordField& f : layout) {
@@ -142,7 +129,8 @@ int32_t Kopecks(std::string_view amount, const std::string& dumpPath, int64_t li
   try {
     return SumToKopecks(std::string(TrimView(amount)));
   } catch (const ConvertError& e) {
-    throw ConvertError(dumpPath + ", line " + std::to_string(lineNumber) + ": " + e.what());
+    throw ConvertError(HostNameForDisplay(dumpPath) + ", line " + std::to_string(lineNumber) +
+                       ": " + e.what());
   }
 }
 
@@ -191,7 +179,7 @@ RegisterSummary WriteRegister(std::string directory, bool benefitLayout, FileSys
   int64_t count = 0;
   for (std::string_view line; dump.Next(line);) {
     if (++count > std::numeric_limits<int32_t>::max())
-      throw Error(dumpPath + ": too many lines for one register");
+      throw Error(HostNameForDisplay(dumpPath) + ": too many lines for one register");
     Values values{};
     ReadDumpItems(line, benefitLayout, values);
     AppendRegisterRecord(block, values, count);

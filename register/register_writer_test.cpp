@@ -50,9 +50,9 @@ class RegisterWriterTest : public ::testing::Test {
   TempDir tmp_{"register_writer_test."};
 
   void Put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(JoinPath(dir_, name), std::ios::binary) << bytes;
+    WriteBytes(JoinPath(dir_, name), bytes);
   }
-  std::string Get(const std::string& name) const { return ReadFileBytes(JoinPath(dir_, name)); }
+  std::string Get(const std::string& name) const { return ReadBytes(JoinPath(dir_, name)); }
   std::set<std::string> Names() const {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());

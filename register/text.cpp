@@ -4,27 +4,35 @@
 
 #include "platform/error.h"
 
-std::string SubString(const std::string& s, int64_t p, int64_t n) {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::string_view SubView(std::string_view s, int64_t p, int64_t n) {
   const auto length = static_cast<int64_t>(s.size());
   if (p < 1 || p > length || n < 0) return {};
   return s.substr(static_cast<size_t>(p - 1), static_cast<size_t>(std::min(n, length - p + 1)));
 }
 
-std::string CharAt(const std::string& s, int64_t p) { return SubString(s, p, 1); }
-
-std::string Trim(const std::string& s) {
-  auto isSpace = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-  size_t begin = 0;
-  size_t end = s.size();
-  while (begin < end && isSpace(s[begin])) ++begin;
-  while (end > begin && isSpace(s[end - 1])) --end;
-  return s.substr(begin, end - begin);
+std::string SubString(const std::string& s, int64_t p, int64_t n) {
+  return std::string(SubView(s, p, n));
 }
 
+std::string CharAt(const std::string& s, int64_t p) { return SubString(s, p, 1); }
+
+std::string_view TrimView(std::string_view s) {
+  auto isSpace = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string Trim(const std::string& s) { return std::string(TrimView(s)); }
+
 int32_t StrToInt(const std::string& s) {
-  auto fail = [&s]() -> int32_t {
-    throw ConvertError("'" + s + "' is not a valid integer value");
-  };
+  auto fail = [&s]() -> int32_t { throw ConvertError("'" + s + "' is not a valid integer value"); };
   size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
   bool negative = false;
@@ -52,8 +60,9 @@ std::string NormalizeSum(std::string amount) {
   std::string text = Trim(amount);
   const auto length = static_cast<int64_t>(text.size());
   // A dot and two digits (the dump's ".00" for an empty amount) already
-  // carries its decimals; it only lacks the whole part.
-  if (length == 3 && text[0] == '.') return "0" + text;
+  // carries its decimals; it only lacks the whole part. Any other short text
+  // gets ".00" below, like every text without two decimals.
+  if (length == 3 && text[0] == '.' && IsDigit(text[1]) && IsDigit(text[2])) return "0" + text;
   if (length < 4) return text + ".00";
   if (CharAt(text, length - 2) == ".") return text;
   return text + ".00";

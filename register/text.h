@@ -6,13 +6,16 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Characters p .. p+n-1 (1-based); empty when p < 1, p > length or n < 0.
 std::string SubString(const std::string& s, int64_t p, int64_t n);
+std::string_view SubView(std::string_view s, int64_t p, int64_t n);
 // The character at p, or empty text when p lies outside 1 .. length.
 std::string CharAt(const std::string& s, int64_t p);
 // Drops every leading and trailing byte of value 32 or less.
 std::string Trim(const std::string& s);
+std::string_view TrimView(std::string_view s);
 // Decimal text of a signed 32-bit integer: leading blanks, optional sign,
 // at least one digit, nothing after. Raises ConvertError naming the text.
 int32_t StrToInt(const std::string& s);

@@ -47,9 +47,23 @@ TEST(SumToKopecks, RefusesWhatIsNoWholeNumberNamingTheText) {
 
 TEST(NormalizeSum, BringsAmountsToTwoDecimals) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", ".00"},        {"5", "5.00"},          {"123", "123.00"},   {"1234", "1234.00"},
-      {"12.50", "12.50"}, {"0.50", "0.50"},       {"  7  ", "7.00"},   {".00", "0.00"},
-      {" .05 ", "0.05"},  {"1520.50", "1520.50"}, {"\t12\r", "12.00"},
+      {"", ".00"},
+      {"5", "5.00"},
+      {"123", "123.00"},
+      {"1234", "1234.00"},
+      {"12.50", "12.50"},
+      {"0.50", "0.50"},
+      {"  7  ", "7.00"},
+      {".00", "0.00"},
+      {" .05 ", "0.05"},
+      {"1520.50", "1520.50"},
+      {"\t12\r", "12.00"},
+      // Only a dot and two digits gets the whole part; other short texts
+      // get ".00" like any text without two decimals.
+      {".5x", ".5x.00"},
+      {"..5", "..5.00"},
+      {". 5", ". 5.00"},
+      {".5", ".5.00"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(NormalizeSum(in), out) << in;
 }

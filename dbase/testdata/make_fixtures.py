@@ -78,6 +78,15 @@ def visual_foxpro():
           dbf_type="vfp", codepage="cp866")
 
 
+def integer_lchet():
+    # Visual FoxPro lists may hold LCHET as a 4-byte integer.
+    write("vfp_lchet.dbf", "LCHET I; FAMILY C(20); SUMMA N(11,2)",
+          [dict(lchet=0, family="Иванов", summa=1520.5),
+           dict(lchet=-5, family="Пусто"),
+           dict(lchet=2147483646, family="Ёлкин", summa=0.5)],
+          dbf_type="vfp", codepage="cp1251")
+
+
 def raw_table(version, language, fields, records, backlink=False, deleted=()):
     """fields: (name, type, length, decimals[, flags]); records: tuples of raw bytes."""
     record_length = 1 + sum(f[2] for f in fields)
@@ -125,4 +134,5 @@ if __name__ == "__main__":
     standard_lists()
     deleted_rows()
     visual_foxpro()
+    integer_lchet()
     odd_files()
