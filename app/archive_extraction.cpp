@@ -1,10 +1,8 @@
 #include "app/archive_extraction.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/bytes.h"
 #include "platform/error.h"
+#include "platform/file_system.h"
 #include "platform/host_names.h"
 #include "register/text.h"
 
@@ -15,31 +13,59 @@ namespace {
 }
 
 bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return HostFileSystem().KindOf(path, true) == PathKind::Folder;
 }
 
 bool IsFile(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  const PathKind kind = HostFileSystem().KindOf(path, true);
+  return kind != PathKind::Nothing && kind != PathKind::Folder && kind != PathKind::ForeignFolder;
 }
 
 // The working folder when it exists and may be emptied: a real folder of
-// this user, not a link to somewhere else. Absent: false. Unsafe: refused.
+// this user, not a link (or junction) to somewhere else. Absent: false.
+// Unsafe: refused.
 bool SafeWorkFolderExists(const std::string& folder) {
-  struct stat st {};
-  if (lstat(folder.c_str(), &st) != 0) return false;
-  if (S_ISLNK(st.st_mode) || (S_ISDIR(st.st_mode) && st.st_uid != geteuid())) CannotCreate(folder);
-  return S_ISDIR(st.st_mode);
+  switch (HostFileSystem().KindOf(folder, false)) {
+    case PathKind::Nothing:
+      return false;
+    case PathKind::Folder:
+      return true;
+    case PathKind::File:
+      return false;  // creating the folder then fails
+    case PathKind::Link:
+    case PathKind::ForeignFolder:
+      break;
+  }
+  CannotCreate(folder);
+}
+
+// The folder with the host's separator at its end, which tells the
+// archiver that it is the destination.
+std::string AsDestination(const std::string& folder) {
+  if (!folder.empty() && IsPathSeparator(folder.back())) return folder;
+  return folder + kPathSeparator;
 }
 
 }  // namespace
 
+#ifdef _WIN32
+WorkFolder DefaultWorkFolder() { return {"c:\\tmp", "c:\\tmp\\pen"}; }
+#else
 WorkFolder DefaultWorkFolder() { return {"/tmp", "/tmp/pen"}; }
+#endif
 
 void ExtractArchive(ExtractionWindow& window, const WorkFolder& work, ProcessRunner& runner,
                     int timeoutMs) {
-  if (!IsFolder(work.parent) && mkdir(work.parent.c_str(), 0777) != 0) CannotCreate(work.parent);
+  // An archive the host cannot be reached by stops the unpacking before the
+  // working folder is touched.
+  const std::optional<std::string> ticked = window.FirstTickedName();
+  if (ticked) {
+    RefuseUnusableName(*ticked);
+    RefuseUnusableName(DirectoryOfPath(window.OpenDialogFileName()));
+  }
+
+  FileSystem& fs = HostFileSystem();
+  if (!IsFolder(work.parent) && fs.MakeFolder(work.parent, false) != 0) CannotCreate(work.parent);
 
   FileList& files = window.FileListBox1();
   if (SafeWorkFolderExists(work.folder)) {
@@ -47,13 +73,13 @@ void ExtractArchive(ExtractionWindow& window, const WorkFolder& work, ProcessRun
     files.Update();
     const auto names = files.Items();
     for (const auto& name : names) {
-      if (IsFile(name)) unlink(JoinPath(work.folder, name).c_str());  // a failure leaves the file
+      if (IsFile(name)) fs.Remove(JoinPath(work.folder, name));  // a failure leaves the file
     }
-  } else if (mkdir(work.folder.c_str(), 0700) != 0) {
+  } else if (fs.MakeFolder(work.folder, true) != 0) {
     CannotCreate(work.folder);
   }
 
-  const std::optional<std::string> archive = window.FirstTickedName();
+  const std::optional<std::string>& archive = ticked;
   if (!archive) return;
 
   files.SetDirectory(DirectoryOfPath(window.OpenDialogFileName()));
@@ -65,7 +91,7 @@ void ExtractArchive(ExtractionWindow& window, const WorkFolder& work, ProcessRun
   // A name that starts with "-" would be read as a switch: it is passed with
   // "./" in front, which names the same file.
   const std::string name = archive->rfind('-', 0) == 0 ? "./" + *archive : *archive;
-  runner.Run({"arj", "e", "-+", "-i", "-y", name, JoinPath(work.folder, "")}, timeoutMs);
+  runner.Run({"arj", "e", "-+", "-i", "-y", name, AsDestination(work.folder)}, timeoutMs);
 
   files.SetDirectory(work.folder);
   files.Update();

@@ -1,14 +1,14 @@
 #include "app/archive_extraction.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/bytes.h"
 #include "platform/error.h"
 #include "platform/temp_dir.h"
 
@@ -56,26 +56,24 @@ class RecordingRunner : public ProcessRunner {
 class ExtractArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("kvoter_arj_" + std::to_string(getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = tmp_.Path();
     fs::create_directories(root_ / "lists");
     work_ = {(root_ / "tmp").string(), (root_ / "tmp" / "pen").string()};
     saved_cwd_ = fs::current_path();
   }
-  void TearDown() override {
-    fs::current_path(saved_cwd_);
-    fs::remove_all(root_);
-  }
-  // An archive made by Debian's arj from the given files of lists/.
+  void TearDown() override { fs::current_path(saved_cwd_); }
+  // An archive made by the archiver found along PATH (Debian's arj, on
+  // Windows through the tests' arj.exe) from the given files of lists/.
   void MakeArchive(const std::string& archive, const std::vector<std::string>& members) {
-    std::string cmd = "cd '" + (root_ / "lists").string() + "' && arj a -i -y -e '" + archive + "'";
-    for (const auto& m : members) cmd += " '" + m + "'";
-    cmd += " >/dev/null </dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::vector<std::string> argv = {"arj", "a", "-i", "-y", "-e", archive};
+    argv.insert(argv.end(), members.begin(), members.end());
+    fs::current_path(root_ / "lists");
+    const ProcessResult made = HostProcessRunner().Run(argv, 60000);
+    fs::current_path(saved_cwd_);
+    ASSERT_TRUE(made.started && made.exitCode == 0) << archive;
     for (const auto& m : members) fs::remove(root_ / "lists" / m);
   }
+  TempDir tmp_{"kvoter_arj_"};
   fs::path root_;
   WorkFolder work_;
   fs::path saved_cwd_;
@@ -89,7 +87,7 @@ TEST_F(ExtractArchiveTest, UnpacksTheFirstTickedArchiveWithTheRealArchiver) {
   FakeWindow w;
   w.chosen = (root_ / "lists" / "OTHER.ARJ").string();
   w.items = {{"OTHER.ARJ", false}, {"PAY ME;$(x).ARJ", true}};
-  PosixProcessRunner runner;
+  HostProcessRunner runner;
   ExtractArchive(w, work_, runner);
   EXPECT_EQ(w.Names(), (std::vector<std::string>{"A.DBF", "B.DBF"}));
   for (const auto& i : w.items) EXPECT_FALSE(i.second);
@@ -125,7 +123,7 @@ TEST_F(ExtractArchiveTest, StartsTheArchiverWithOneArgumentPerPiece) {
   ExtractArchive(w, work_, runner);
   ASSERT_EQ(runner.calls.size(), 1u);
   EXPECT_EQ(runner.calls[0], (std::vector<std::string>{"arj", "e", "-+", "-i", "-y", "./-rf.arj",
-                                                       work_.folder + "/"}));
+                                                       JoinPath(work_.folder, "")}));
   EXPECT_TRUE(w.items.empty());  // the folder holds nothing the archiver could add
 }
 
@@ -149,9 +147,12 @@ TEST_F(ExtractArchiveTest, RefusesUnsafeOrUncreatableWorkFolders) {
   fs::remove(work_.folder);
   fs::create_directories(root_ / "victim");
   WriteBytes(root_ / "victim" / "PRECIOUS.DBF", "keep");
-  fs::create_directory_symlink(root_ / "victim", work_.folder);
-  EXPECT_THROW(ExtractArchive(w, work_, runner), InOutError);
-  EXPECT_TRUE(fs::exists(root_ / "victim" / "PRECIOUS.DBF"));
+  std::error_code unsupported;  // wine makes no links or junctions
+  fs::create_directory_symlink(root_ / "victim", work_.folder, unsupported);
+  if (!unsupported) {
+    EXPECT_THROW(ExtractArchive(w, work_, runner), InOutError);
+    EXPECT_TRUE(fs::exists(root_ / "victim" / "PRECIOUS.DBF"));
+  }
   // A parent that cannot be made.
   WorkFolder bad{(root_ / "missing" / "tmp").string(),
                  (root_ / "missing" / "tmp" / "pen").string()};
@@ -168,19 +169,44 @@ TEST_F(ExtractArchiveTest, StopsAnArchiverThatNeverEnds) {
   // A stand-in archiver on PATH that hangs: the wait is bounded and the
   // folder is listed afterwards.
   fs::create_directories(root_ / "bin");
+  const std::string saved = std::getenv("PATH");
+#ifdef _WIN32
+  fs::copy_file(KVOTER_PROCESS_TEST_CHILD, root_ / "bin" / "arj.exe");  // sleeps as "arj"
+  SetEnvironment("PATH", (root_ / "bin").string() + ";" + saved);
+#else
   WriteBytes(root_ / "bin" / "arj", "#!/bin/sh\nsleep 30\n");
   fs::permissions(root_ / "bin" / "arj", fs::perms::owner_all);
-  const std::string path = (root_ / "bin").string() + ":" + getenv("PATH");
-  const std::string saved = getenv("PATH");
-  setenv("PATH", path.c_str(), 1);
+  SetEnvironment("PATH", (root_ / "bin").string() + ":" + saved);
+#endif
   FakeWindow w;
   w.chosen = (root_ / "lists" / "X.ARJ").string();
   w.items = {{"X.ARJ", true}};
-  PosixProcessRunner runner;
+  HostProcessRunner runner;
+  const auto start = std::chrono::steady_clock::now();
   ExtractArchive(w, work_, runner, 300);
-  setenv("PATH", saved.c_str(), 1);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  SetEnvironment("PATH", saved);
+  EXPECT_LT(waited, std::chrono::seconds(15));
   EXPECT_EQ(w.copies, 1);
   EXPECT_TRUE(w.items.empty());
 }
+
+#ifdef _WIN32
+// An archive whose name holds a character 1251 lacks (listed with "?") is
+// refused before the working folder is touched.
+TEST_F(ExtractArchiveTest, RefusesANameHoldingACharacter1251LacksBeforeTouchingTheFolder) {
+  fs::create_directories(work_.folder);
+  WriteBytes(fs::path(work_.folder) / "OLD.DBF", "old");
+  FakeWindow w;
+  w.chosen = (root_ / "lists" / "OTHER.ARJ").string();
+  w.items = {{"PAY?.ARJ", true}};
+  RecordingRunner runner;
+  EXPECT_EQ(MessageOf([&] { ExtractArchive(w, work_, runner); }),
+            "Cannot use the name PAY?.ARJ: it holds a character code page 1251 lacks (shown as ?)");
+  EXPECT_TRUE(fs::exists(fs::path(work_.folder) / "OLD.DBF"));
+  EXPECT_TRUE(runner.calls.empty());
+  EXPECT_EQ(w.copies, 0);
+}
+#endif
 
 }  // namespace

@@ -105,7 +105,7 @@ class TForm1 : public QWidget {
   bool busy_ = false;
   FormSettings settings_;
   SystemClock clock_;
-  PosixProcessRunner processes_;
+  HostProcessRunner processes_;
   std::unique_ptr<FormImportView> importView_;
   std::unique_ptr<FormRunWindow> runWindow_;
 };

@@ -31,7 +31,7 @@ class WholeRunTest : public testing::Test {
  protected:
   WholeRunTest() {
     samples_ = fs::path(getenv("KVOTER_SOURCE_DIR")) / "samples";
-    fs::create_directories(serverRoot_.Path() / "tmp" / "kvoter");
+    fs::create_directories(inbox_);
     lists_ = dir_.Path() / "lists";
     fs::create_directories(lists_);
     for (const char* f : {"PENS1.DBF", "PENS2.DBF"}) fs::copy_file(samples_ / f, lists_ / f);
@@ -66,7 +66,7 @@ class WholeRunTest : public testing::Test {
   }
   std::vector<std::string> Sent() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(serverRoot_.Path() / "tmp" / "kvoter"))
+    for (const auto& e : fs::directory_iterator(inbox_))
       names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
@@ -76,10 +76,9 @@ class WholeRunTest : public testing::Test {
   fs::path start_ = fs::current_path();
   fs::path samples_;
   TempDir dir_;
-  TempDir serverRoot_;
+  PyFtpServer ftpd_;
   fs::path lists_;
-  fs::path inbox_ = serverRoot_.Path() / "tmp" / "kvoter";
-  PyFtpServer ftpd_{serverRoot_.Path().string()};
+  fs::path inbox_ = ftpd_.Root() / "tmp" / "kvoter";
   ScriptedDialogs* dialogs_ = nullptr;
   std::unique_ptr<TForm1> form_;
 };

@@ -3,13 +3,12 @@
 // of a given size written through the engine.
 #pragma once
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <string>
 
 #include "dbase/query.h"
 #include "platform/codepage.h"
+#include "platform/resources.h"
 #include "register/combined_table.h"
 #include "register/import_view.h"
 
@@ -21,17 +20,9 @@ inline double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-inline double CpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
+inline double CpuSeconds() { return ProcessCpuSeconds(); }
 
-inline long MaxRssKb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
+inline long MaxRssKb() { return PeakResidentKb(); }
 
 class NullImportView : public ImportView {
  public:
@@ -56,8 +47,7 @@ inline void MakeStandardList(const std::string& dir, const std::string& name, lo
                    "OT_KOD CHAR(10),NCHETA CHAR(40),SUMMA NUMERIC(11,2))");
   const std::string head =
       "insert into '" + name + "' (LCHET,FAMILY,NAME,FATHER,OT_KOD,NCHETA,SUMMA) values (";
-  const std::string family = Cp1251("ФАМИЛИЯ"), first = Cp1251("ИМЯ"),
-                    father = Cp1251("ОТЧЕСТВО");
+  const std::string family = Cp1251("ФАМИЛИЯ"), first = Cp1251("ИМЯ"), father = Cp1251("ОТЧЕСТВО");
   const char* codes[] = {"7493/0086", "7493/0011", "7493/7493", "7493/0200", "7493/0042"};
   for (long i = 0; i < rows; ++i) {
     RunStatement(q, dir,

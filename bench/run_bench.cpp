@@ -2,15 +2,13 @@
 // half the rows each, through the LCHET updates, the creation of the
 // combined table, the two imports, the remap, the dump and the register.
 // Prints the time of each step, the total, the peak resident set and the
-// dump's size. Each size runs in a process of its own, so that the peak
-// belongs to that size alone.
-// Usage: run_bench [rows...]   (default 100000 1000000)
-#include <sys/wait.h>
-#include <unistd.h>
-
+// dump's size. One size a run, so that the peak belongs to that size alone
+// (scripts/bench runs it once per size).
+// Usage: run_bench [ROWS]   (default 100000)
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,7 +25,8 @@ using bench::Seconds;
 
 void Run(long rows) {
   const auto dir =
-      std::filesystem::temp_directory_path() / ("run_bench_" + std::to_string(getpid()));
+      std::filesystem::temp_directory_path() /
+      ("run_bench_" + std::to_string(rows) + "_" + std::to_string(std::random_device()()));
   std::filesystem::create_directories(dir);
   const std::string d = dir.string();
   const std::vector<std::string> lists = {"PENS1.DBF", "PENS2.DBF"};
@@ -77,20 +76,11 @@ void Run(long rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<long> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
-  if (sizes.empty()) sizes = {100000, 1000000};
-  for (long rows : sizes) {
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      Run(rows);
-      std::fflush(stdout);
-      _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+  const long rows = argc > 1 ? std::atol(argv[1]) : 100000;
+  if (argc > 2 || rows <= 0) {
+    std::fprintf(stderr, "usage: run_bench [ROWS]\n");
+    return 2;
   }
+  Run(rows);
   return 0;
 }

@@ -1,7 +1,6 @@
 // Damaged and foreign files: a clear DbError naming the file, never a crash,
 // a hang or a read out of bounds (run under the sanitizers too).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -170,7 +169,7 @@ TEST_F(DamageTest, AHugeSparseFileClaimingAMilliardRecordsIsRefusedAtOnce) {
   for (int i = 0; i < 4; ++i) head[4 + i] = static_cast<char>((claimed >> (8 * i)) & 0xFF);
   WriteBytes(PathOf("huge.dbf"), head);
   constexpr off_t kSize = off_t{1} << 30;
-  ASSERT_EQ(::truncate(PathOf("huge.dbf").c_str(), kSize), 0);
+  std::filesystem::resize_file(PathOf("huge.dbf"), kSize);
 
   const std::string message = OpenAndWalk("huge.dbf");
   EXPECT_NE(message.find("claims 1000000000 records"), std::string::npos) << message;

@@ -8,6 +8,7 @@
 #include "dbase/dbf_format.h"
 #include "dbase/decimal.h"
 #include "platform/bytes.h"
+#include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/host_names.h"
 
@@ -213,10 +214,8 @@ void EncodeValue(const DbfField& field, std::string_view text, bool quoted, bool
 }
 
 void TodayForHeader(uint8_t out[3]) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  out[0] = static_cast<uint8_t>(local.tm_year);
-  out[1] = static_cast<uint8_t>(local.tm_mon + 1);
-  out[2] = static_cast<uint8_t>(local.tm_mday);
+  const LocalDate today = LocalToday();
+  out[0] = static_cast<uint8_t>(today.year - 1900);
+  out[1] = static_cast<uint8_t>(today.month);
+  out[2] = static_cast<uint8_t>(today.day);
 }

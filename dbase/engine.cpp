@@ -1,7 +1,5 @@
 #include "dbase/engine.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +17,7 @@
 #include "platform/bytes.h"
 #include "platform/codepage.h"
 #include "platform/host_names.h"
+#include "platform/text_file.h"
 
 namespace {
 
@@ -245,7 +244,11 @@ std::string CreateBytes(const std::string& path, const Statement& st) {
 void Create(const std::string& path, const Statement& st) {
   const std::string bytes = CreateBytes(path, st);
   Cache().Forget(path);
-  ReplaceFile(path, bytes);
+  try {
+    WriteFileAtomically(path, bytes, EngineFileSystem());
+  } catch (const InOutError& e) {
+    throw DbError(e.what());
+  }
 }
 
 }  // namespace
@@ -259,15 +262,15 @@ std::string ResolveTablePath(const std::string& directory, std::string_view name
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   const std::string_view leaf =
       std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-  if (DIR* dir = ::opendir(folder.c_str())) {
+  std::vector<std::string> names;
+  if (EngineFileSystem().ListNames(folder, names) == 0) {
     std::string found;
-    while (const dirent* e = ::readdir(dir)) {
-      if (SameIgnoringAsciiCase(e->d_name, leaf)) {
-        found = e->d_name;
+    for (const std::string& name : names) {
+      if (SameIgnoringAsciiCase(name, leaf)) {
+        found = name;
         break;
       }
     }
-    ::closedir(dir);
     if (!found.empty()) {
       std::string candidate =
           (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + found;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "dbase/query.h"
+#include "dbase/db_types.h"
 
 enum class ValueState { Value, Null, Bad };
 

@@ -1,20 +1,23 @@
-// Positioned reads and writes on one open file, and the identity of a file
-// by path (device, inode, size, modification time) so that a table kept open
-// notices a change made behind its back. Failures raise DbError naming the
-// path and the system's reason. A DbFile owns its handle; move-only.
+// The engine's files: positioned reads and writes on one open table, shared
+// mappings of parts of it, and the identity of a file by path (device,
+// inode, size, modification time) so that a table kept open notices a change
+// made behind its back. Every call goes through the platform's FileSystem
+// (EngineFileSystem(), the host's unless a test put a fake in its place).
+// Failures raise DbError naming the path and the system's reason. A DbFile
+// owns its handle and a MappedRegion its view; both are move-only, and every
+// region of a file goes before the file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-struct FileIdentity {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  uint64_t size = 0;
-  int64_t modifiedNs = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
+#include "platform/file_system.h"
+
+// The file system the engine works through; tests may put a failing one in
+// its place (and must put the host's back, with no table cached).
+FileSystem& EngineFileSystem();
+void SetEngineFileSystem(FileSystem& fs);
 
 // False when nothing (or no regular file) is at the path.
 bool IdentityOfPath(const std::string& path, FileIdentity& out);
@@ -30,7 +33,7 @@ class DbFile {
   DbFile(const DbFile&) = delete;
   DbFile& operator=(const DbFile&) = delete;
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return handle_ != kNoFile; }
   const std::string& Path() const { return path_; }
   FileIdentity Identity() const;
   // Reads up to n bytes at offset; answers how many (fewer only at the end).
@@ -43,15 +46,20 @@ class DbFile {
 
  private:
   friend class MappedRegion;
-  int fd_ = -1;
+  void Release();
+
+  FileSystem* fs_ = nullptr;
+  FileHandle handle_ = kNoFile;
   std::string path_;
 };
 
-// A shared read-write mapping of part of a DbFile; writes through it are in
-// the file (the system's page cache) at once. Unmapped when destroyed.
+// A shared read-write mapping of part of a DbFile, which must lie within the
+// file; writes through it are in the file (the system's cache) at once.
+// Unmapped when destroyed.
 class MappedRegion {
  public:
   MappedRegion() = default;
+  // `offset` a multiple of Granularity().
   MappedRegion(const DbFile& file, uint64_t offset, size_t length);
   ~MappedRegion();
   MappedRegion(MappedRegion&& other) noexcept;
@@ -64,16 +72,16 @@ class MappedRegion {
   }
   char* At(uint64_t offset) const { return base_ + (offset - offset_); }
   // Sets up the pages of [offset, offset + n) for writing in one go instead
-  // of one fault per page; only a hint (the range must lie within the file).
+  // of one fault per page; only a hint.
   void Prefault(uint64_t offset, size_t n) const;
-  static size_t PageSize();
+  // The step at which mappings may start.
+  static size_t Granularity();
 
  private:
+  void Release();
+
+  FileSystem* fs_ = nullptr;
   char* base_ = nullptr;
   uint64_t offset_ = 0;
   size_t length_ = 0;
 };
-
-// Writes a new file completely at `path`, replacing what was there only
-// once every byte is written (through a temporary beside it).
-void ReplaceFile(const std::string& path, const std::string& bytes);

@@ -14,35 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
-
-class DbError : public Error {
- public:
-  using Error::Error;
-};
-
-// Values as the window framework numbers them; the system tests ftString,
-// ftInteger, ftBoolean, ftFloat and ftDate.
-enum TFieldType : int {
-  ftUnknown = 0,
-  ftString = 1,
-  ftSmallint = 2,
-  ftInteger = 3,
-  ftWord = 4,
-  ftBoolean = 5,
-  ftFloat = 6,
-  ftCurrency = 7,
-  ftBCD = 8,
-  ftDate = 9,
-  ftTime = 10,
-  ftDateTime = 11,
-  ftBytes = 12,
-  ftVarBytes = 13,
-  ftAutoInc = 14,
-  ftBlob = 15,
-  ftMemo = 16,
-  ftGraphic = 17,
-};
+#include "dbase/db_types.h"
 
 // The statement text, as a list of lines joined by a blank when run.
 class StringList {

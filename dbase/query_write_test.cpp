@@ -5,10 +5,14 @@
 
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <thread>
 
+#include "dbase/file_io.h"
 #include "dbase/query.h"
 #include "dbase/test_support.h"
+#include "platform/clock.h"
+#include "platform/file_system_fake.h"
 
 namespace {
 
@@ -48,12 +52,10 @@ TEST_F(WriteTest, CreateTableWritesAnEmptyDbase3TableMarked1251) {
   const std::string b = ReadBytes(PathOf("mrg7493.dbf"));
   ASSERT_EQ(b.size(), kStdHeader + 1);
   EXPECT_EQ(static_cast<uint8_t>(b[0]), 0x03);
-  const std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_r(&now, &t);
-  EXPECT_EQ(static_cast<uint8_t>(b[1]), t.tm_year);
-  EXPECT_EQ(static_cast<uint8_t>(b[2]), t.tm_mon + 1);
-  EXPECT_EQ(static_cast<uint8_t>(b[3]), t.tm_mday);
+  const LocalDate today = LocalToday();
+  EXPECT_EQ(static_cast<uint8_t>(b[1]), today.year - 1900);
+  EXPECT_EQ(static_cast<uint8_t>(b[2]), today.month);
+  EXPECT_EQ(static_cast<uint8_t>(b[3]), today.day);
   EXPECT_EQ(Le(b, 4, 4), 0u);
   EXPECT_EQ(Le(b, 8, 2), kStdHeader);
   EXPECT_EQ(Le(b, 10, 2), kStdRecord);
@@ -81,7 +83,7 @@ TEST_F(WriteTest, CreateTableReplacesAnEarlierTable) {
   Exec(std::string(kInsertHead) + "181000,'А','Б','В','7493/0086','1','1')");
   Exec(std::string(kInsertHead) + "181000,'А','Б','В','7493/0086','1','2')");
   Exec("create table 'MRG7493.DBF' (A CHAR(2))");  // the same file, told in capitals
-  EXPECT_FALSE(std::filesystem::exists(PathOf("MRG7493.DBF")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir()), {}), 1);
   Exec("insert into 'mrg7493.dbf' (A) values ('x')");
   EXPECT_EQ(Rows("mrg7493.dbf"), (std::vector<std::vector<std::string>>{{"x"}}));
 }
@@ -249,6 +251,55 @@ TEST_F(WriteTest, RefusedStatementsChangeNoByte) {
   EXPECT_FALSE(std::filesystem::exists(PathOf("nothere.dbf")));
 }
 
+// File faults the disk cannot be made to show on demand: each statement
+// fails with the file's name and the system's reason, and no byte changes.
+TEST_F(WriteTest, FileFaultsFailTheStatementAndChangeNoByte) {
+  using At = FailingFileSystem::FailAt;
+  struct FaultCase {
+    At at;
+    std::string statement;
+    const char* reason;
+  };
+  const FaultCase cases[] = {
+      {At::Reserve, std::string(kInsertHead) + "1,'Ф','И','О','7493/0086','1','2')",
+       "Cannot extend table"},
+      {At::WriteAt, "update 'mrg7493.dbf' set LCHET=181000", "Cannot write table"},
+      {At::Rename, kCreateStandard, "Cannot create file"},
+      {At::Create, kCreateStandard, "Cannot create file"},
+  };
+  Exec(kCreateStandard);
+  Exec(std::string(kInsertHead) + "181000,'Ф','И','О','7493/0086','1','1520.5')");
+  CloseCachedTables();
+  const std::string before = ReadBytes(PathOf("mrg7493.dbf"));
+  for (const FaultCase& c : cases) {
+    FailingFileSystem failing;
+    failing.fail_at = c.at;
+    SetEngineFileSystem(failing);
+    const std::string message = Refusal(c.statement);
+    CloseCachedTables();
+    SetEngineFileSystem(HostFileSystem());
+    EXPECT_EQ(failing.faults, 1) << c.statement;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    EXPECT_NE(message.find(PathOf("mrg7493.dbf").string()), std::string::npos) << message;
+    EXPECT_EQ(ReadBytes(PathOf("mrg7493.dbf")), before) << c.statement;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir()), {}), 1) << c.statement;
+  }
+}
+
+// Another program writes its row over the engine's growth padding, in place:
+// the engine, letting go of the file, must not cut that row off.
+TEST_F(WriteTest, ARowWrittenInPlaceByAnotherProgramIsNotCutOff) {
+  Exec(kCreateStandard);
+  Exec(std::string(kInsertHead) + "1,'a','','','','','1')");
+  std::string b = ReadBytes(PathOf("mrg7493.dbf")).substr(0, kStdHeader + kStdRecord);
+  b += " " + std::string(kStdRecord - 1, ' ') + "\x1A";
+  b[4] = 2;
+  std::fstream(PathOf("mrg7493.dbf"), std::ios::binary | std::ios::in | std::ios::out) << b;
+  CloseCachedTables();
+  EXPECT_EQ(ReadBytes(PathOf("mrg7493.dbf")).substr(0, b.size()), b);
+  EXPECT_EQ(Rows("mrg7493.dbf").size(), 2u);
+}
+
 TEST_F(WriteTest, ATableChangedBehindTheEnginesBackIsReopened) {
   Exec(kCreateStandard);
   Exec(std::string(kInsertHead) + "1,'a','','','','','1')");
@@ -259,12 +310,20 @@ TEST_F(WriteTest, ATableChangedBehindTheEnginesBackIsReopened) {
     b.resize(kStdHeader + kStdRecord);
     b += " " + std::string(kStdRecord - 1, ' ') + "\x1A";
     b[4] = 2;
+#ifdef _WIN32
+    // In place: Windows lets no one cut a file the engine holds mapped.
+    std::fstream(PathOf("mrg7493.dbf"), std::ios::binary | std::ios::in | std::ios::out) << b;
+#else
     WriteBytes(PathOf("mrg7493.dbf"), b);
+#endif
   }
   Exec(std::string(kInsertHead) + "3,'c','','','','','3')");
   auto rows = Rows("mrg7493.dbf");
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[2][0], "3");
+#ifdef _WIN32
+  return;  // Windows lets no one replace a file the engine holds mapped
+#endif
   // The file replaced by another one altogether.
   std::filesystem::rename(PathOf("other.dbf"), PathOf("mrg7493.dbf"));
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -338,6 +397,7 @@ class ReadersTest : public WriteTest {
 };
 
 TEST_F(ReadersTest, Dbfread) {
+  KVOTER_SKIP_ON_WINDOWS_LINUX_PROGRAM();
   if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
   const auto r = dbtest::RunCommand(
       "/usr/bin/python3 -c \"import sys, dbfread\n"
@@ -353,6 +413,7 @@ TEST_F(ReadersTest, Dbfread) {
 }
 
 TEST_F(ReadersTest, DbfreadReadsRowsAppendedToAForeign866List) {
+  KVOTER_SKIP_ON_WINDOWS_LINUX_PROGRAM();
   if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
   CopyFixture("std_866.dbf", "SPISOK.DBF");
   Exec("update 'SPISOK.DBF' set lchet=181000");
@@ -430,6 +491,7 @@ TEST_F(WriteTest, IntegerColumnsAreWrittenInUpdatesAndInserts) {
 }
 
 TEST_F(ReadersTest, Ogrinfo) {
+  KVOTER_SKIP_ON_WINDOWS_LINUX_PROGRAM();
   if (!std::filesystem::exists("/usr/bin/ogrinfo")) GTEST_SKIP() << "no ogrinfo";
   CloseCachedTables();
   const auto r = dbtest::RunCommand("/usr/bin/ogrinfo -al -ro " + PathOf("mrg7493.dbf").string());

@@ -1,6 +1,6 @@
 #include "dbase/sql.h"
 
-#include "dbase/query.h"
+#include "dbase/db_types.h"
 #include "platform/bytes.h"
 
 namespace {

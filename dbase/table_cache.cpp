@@ -14,6 +14,7 @@ constexpr auto kRecheckInterval = std::chrono::milliseconds(10);
 constexpr size_t kTailWindow = 4 << 20;
 constexpr uint64_t kGrowStep = 1 << 20;
 constexpr size_t kCacheEntries = 8;
+constexpr uint64_t kHeadBytes = 4096;  // the mapped start of the file: the header's counts
 
 uint64_t RoundUp(uint64_t n, uint64_t step) { return (n + step - 1) / step * step; }
 
@@ -36,7 +37,7 @@ OpenTable::OpenTable(const std::string& path) : file_(path, DbFile::Mode::ReadWr
   header_ = ReadHeader(file_, identity_.size);
   dataEnd_ =
       header_.headerLength + static_cast<uint64_t>(header_.recordCount) * header_.recordLength;
-  head_ = MappedRegion(file_, 0, MappedRegion::PageSize());
+  MapHead();
   verified = std::chrono::steady_clock::now();
 }
 
@@ -46,6 +47,9 @@ OpenTable::~OpenTable() {
   } catch (...) {
   }
 }
+
+// A mapping must lie within the file, so a short table maps less.
+void OpenTable::MapHead() { head_ = MappedRegion(file_, 0, std::min(kHeadBytes, identity_.size)); }
 
 bool OpenTable::SameInode(const FileIdentity& now) const {
   return now.device == identity_.device && now.inode == identity_.inode;
@@ -73,17 +77,18 @@ void OpenTable::Append(const char* record) {
   bool grown = false;
   if (need > identity_.size) {
     const uint64_t size =
-        RoundUp(need + std::max(kGrowStep, identity_.size / 8), MappedRegion::PageSize());
+        RoundUp(need + std::max(kGrowStep, identity_.size / 8), MappedRegion::Granularity());
+    tail_ = MappedRegion();
     file_.Reserve(size);
     identity_.size = size;
     grown = true;
   }
   if (!tail_.Covers(dataEnd_, length + 1)) {
-    const uint64_t start = dataEnd_ / MappedRegion::PageSize() * MappedRegion::PageSize();
+    const uint64_t step = MappedRegion::Granularity();
+    const uint64_t start = dataEnd_ / step * step;
+    const uint64_t window = std::max<uint64_t>(kTailWindow, RoundUp(length + 1, step) * 2);
     tail_ = MappedRegion();
-    tail_ = MappedRegion(
-        file_, start,
-        std::max<size_t>(kTailWindow, RoundUp(length + 1, MappedRegion::PageSize()) * 2));
+    tail_ = MappedRegion(file_, start, std::min(window, identity_.size - start));
     grown = true;
   }
   if (grown) tail_.Prefault(dataEnd_, identity_.size - dataEnd_);
@@ -104,10 +109,19 @@ void OpenTable::Settle() {
   if (!appended_) return;
   const uint64_t end = dataEnd_ + 1;
   tail_ = MappedRegion();
-  // Cut only our own padding: a file changed by someone else is left alone.
-  if (identity_.size > end && SameFile(file_.Identity())) {
-    file_.Truncate(end);
-    identity_.size = end;
+  // Cut only our own padding: a file changed by someone else (another size,
+  // or a header that is no longer ours) is left alone.
+  // No view may stay on a file while it is cut (Windows refuses).
+  if (identity_.size > end && SameFile(file_.Identity()) && HeaderUnchanged()) {
+    head_ = MappedRegion();
+    try {
+      file_.Truncate(end);
+      identity_.size = end;
+    } catch (...) {
+      MapHead();
+      throw;
+    }
+    MapHead();
   }
   appended_ = false;
 }

@@ -39,6 +39,8 @@ class OpenTable {
   std::string scratch;  // one record being built
 
  private:
+  void MapHead();
+
   DbFile file_;
   DbfHeader header_;
   FileIdentity identity_;  // device, inode and size as this object left it

@@ -5,12 +5,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +20,15 @@
 
 #include "platform/codepage.h"
 #include "platform/temp_dir.h"
+
+// The independent readers (python3-dbf, dbfread, ogrinfo) are Linux
+// programs: a Windows program under wine cannot start one and wait for it.
+#ifdef _WIN32
+#define KVOTER_SKIP_ON_WINDOWS_LINUX_PROGRAM() \
+  GTEST_SKIP() << "runs a Linux program, which a Windows program cannot wait for"
+#else
+#define KVOTER_SKIP_ON_WINDOWS_LINUX_PROGRAM()
+#endif
 
 namespace dbtest {
 
@@ -46,7 +55,8 @@ class TempDirTest : public ::testing::Test {
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& c : name)
       if (c == '/') c = '_';
-    dir_ = fs::temp_directory_path() / ("kvoter_dbase_" + std::to_string(::getpid()) + "_" + name);
+    dir_ = fs::temp_directory_path() /
+           ("kvoter_dbase_" + std::to_string(std::random_device()()) + "_" + name);
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -97,12 +107,12 @@ struct CommandResult {
 
 inline CommandResult RunCommand(const std::string& command) {
   CommandResult r;
-  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
   if (p == nullptr) return r;
   char buf[4096];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  r.ok = ::pclose(p) == 0;
+  r.ok = pclose(p) == 0;
   return r;
 }
 

@@ -1,17 +1,16 @@
 #include "ftp/fault_ftp_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cctype>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
 
 constexpr int kSliceMs = 20;
+constexpr int kPatienceMs = 5000;  // for its own sends and connections: the client is local
+constexpr uint32_t kLoopback = 0x7F000001;
+constexpr uint32_t kForeign = 0x7F000002;
 
 const std::map<std::string, std::string> kDefaultReplies = {
     {"USER", "331 Password required"}, {"PASS", "230 Logged in"},
@@ -20,63 +19,56 @@ const std::map<std::string, std::string> kDefaultReplies = {
     {"QUIT", "221 Goodbye"},
 };
 
-sockaddr_in Loopback(const char* address, uint16_t port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  inet_pton(AF_INET, address, &a.sin_addr);
-  return a;
+bool Ready(const Socket& socket, bool forWriting, int timeoutMs) {
+  std::vector<PollEntry> entries{{&socket, forWriting}};
+  PollSockets(entries, timeoutMs);
+  return entries[0].ready;
 }
 
-// Waits for `fd` to become readable, in slices so that `stop` is noticed.
-bool WaitReadable(int fd, const std::atomic<bool>& stop) {
-  while (!stop) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, kSliceMs) > 0) return true;
-  }
+// Waits for `socket` to become readable, in slices so that `stop` is noticed.
+bool WaitReadable(const Socket& socket, const std::atomic<bool>& stop) {
+  while (!stop)
+    if (Ready(socket, false, kSliceMs)) return true;
   return false;
 }
 
-void SendText(int fd, const std::string& text) {
+// Sends the line whole, giving up quietly on a client that takes nothing
+// more for kPatienceMs or is gone.
+void SendText(const Socket& socket, const std::string& text) {
   std::string line = text + "\r\n";
-  send(fd, line.data(), line.size(), MSG_NOSIGNAL);
-}
-
-void Reset(int fd) {
-  linger l{1, 0};
-  setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-  close(fd);
+  size_t done = 0;
+  try {
+    while (done < line.size()) {
+      size_t sent = SendSome(socket, line.data() + done, line.size() - done);
+      if (sent == 0 && !Ready(socket, true, kPatienceMs)) return;
+      done += sent;
+    }
+  } catch (const NetworkError&) {
+  }
 }
 
 }  // namespace
 
 struct FaultFtpServer::Session {
-  int control = -1;
-  int data = -1;
-  sockaddr_in dataPeer{};
+  Socket control;
+  Socket data;
+  Endpoint dataPeer;
   std::string pending;
-  ~Session() {
-    if (data >= 0) close(data);
-    if (control >= 0) close(control);
-  }
 };
 
 FaultFtpServer::FaultFtpServer(FaultScript script) : script_(std::move(script)) {
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a = Loopback("127.0.0.1", 0);
-  socklen_t size = sizeof a;
-  if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-      listen(listener_, 4) != 0 ||
-      getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size) != 0)
-    throw std::runtime_error("fault server cannot listen");
-  port_ = ntohs(a.sin_port);
+  try {
+    listener_ = ListenOn(kLoopback, 4);
+    port_ = LocalEndpoint(listener_).port;
+  } catch (const NetworkError& e) {
+    throw std::runtime_error(std::string("fault server cannot listen: ") + e.what());
+  }
   thread_ = std::thread([this] { Run(); });
 }
 
 FaultFtpServer::~FaultFtpServer() {
   stop_ = true;
   thread_.join();
-  close(listener_);
 }
 
 std::vector<std::string> FaultFtpServer::Commands() const {
@@ -107,20 +99,30 @@ std::string FaultFtpServer::NextReply(const std::string& verb) {
 
 void FaultFtpServer::Run() {
   while (WaitReadable(listener_, stop_)) {
-    int control = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (control < 0) continue;
+    Socket control;
+    try {
+      control = AcceptWaiting(listener_);
+    } catch (const NetworkError&) {
+    }
+    if (!control.Valid()) continue;
     {
       std::lock_guard lock(mutex_);
       ++connections_;
     }
-    Serve(control);
+    try {
+      Serve(std::move(control));
+    } catch (const NetworkError&) {
+      // The client went away in a way the script did not ask for; the test
+      // sees it in what was recorded.
+    }
   }
 }
 
 namespace {
 
 // Reads one command line; false when the client went away or the server stops.
-bool ReadLine(int fd, std::string& pending, std::string& line, const std::atomic<bool>& stop) {
+bool ReadLine(const Socket& socket, std::string& pending, std::string& line,
+              const std::atomic<bool>& stop) {
   for (;;) {
     size_t end = pending.find("\r\n");
     if (end != std::string::npos) {
@@ -128,49 +130,46 @@ bool ReadLine(int fd, std::string& pending, std::string& line, const std::atomic
       pending.erase(0, end + 2);
       return true;
     }
-    if (!WaitReadable(fd, stop)) return false;
+    if (!WaitReadable(socket, stop)) return false;
     char buffer[4096];
-    ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) return false;
-    pending.append(buffer, static_cast<size_t>(n));
+    long n = ReceiveSome(socket, buffer, sizeof buffer);
+    if (n == 0) return false;
+    if (n > 0) pending.append(buffer, static_cast<size_t>(n));
   }
 }
 
-bool ParsePort(const std::string& argument, sockaddr_in& peer) {
+bool ParsePort(const std::string& argument, Endpoint& peer) {
   unsigned h[6];
-  if (sscanf(argument.c_str(), "%u,%u,%u,%u,%u,%u", &h[0], &h[1], &h[2], &h[3], &h[4], &h[5]) != 6)
+  if (std::sscanf(argument.c_str(), "%u,%u,%u,%u,%u,%u", &h[0], &h[1], &h[2], &h[3], &h[4],
+                  &h[5]) != 6)
     return false;
-  peer = Loopback("127.0.0.1", static_cast<uint16_t>(h[4] * 256 + h[5]));
-  peer.sin_addr.s_addr = htonl((h[0] << 24) | (h[1] << 16) | (h[2] << 8) | h[3]);
+  peer.address = (h[0] << 24) | (h[1] << 16) | (h[2] << 8) | h[3];
+  peer.port = static_cast<uint16_t>(h[4] * 256 + h[5]);
   return true;
 }
 
-int ConnectData(const sockaddr_in& peer, DataFault fault) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  bool foreign = fault == DataFault::ForeignAddress;
-  if (fault == DataFault::StopReading) {  // a small window fills sooner
-    int bytes = 64 * 1024;
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+// The data connection to the client's announced port; invalid when it cannot
+// be made within kPatienceMs.
+Socket ConnectData(const Endpoint& peer, DataFault fault) {
+  ConnectOptions options;
+  if (fault == DataFault::StopReading) options.receiveBufferBytes = 64 * 1024;  // fills sooner
+  if (fault == DataFault::ForeignAddress) options.from = kForeign;
+  try {
+    Socket data = StartConnect(peer, options);
+    if (Ready(data, true, kPatienceMs) && ConnectOutcome(data).empty()) return data;
+  } catch (const NetworkError&) {
   }
-  if (foreign) {
-    sockaddr_in from = Loopback("127.0.0.2", 0);
-    bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from);
-  }
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
+  return Socket();
 }
 
 }  // namespace
 
-void FaultFtpServer::Serve(int control) {
+void FaultFtpServer::Serve(Socket control) {
   Session s;
-  s.control = control;
-  if (script_.greeting != kSilent) SendText(control, script_.greeting);
+  s.control = std::move(control);
+  if (script_.greeting != kSilent) SendText(s.control, script_.greeting);
   std::string line;
-  while (ReadLine(control, s.pending, line, stop_)) {
+  while (ReadLine(s.control, s.pending, line, stop_)) {
     {
       std::lock_guard lock(mutex_);
       commands_.push_back(line);
@@ -180,44 +179,46 @@ void FaultFtpServer::Serve(int control) {
     std::string reply = NextReply(verb);
     if (reply == kClose) return;
     if (reply.size() > kClose.size() && reply.ends_with(kClose)) {  // reply, then close
-      SendText(control, reply.substr(0, reply.size() - kClose.size()));
+      SendText(s.control, reply.substr(0, reply.size() - kClose.size()));
       return;
     }
     bool accepted = reply[0] == '1' || reply[0] == '2';
     if (verb == "PORT" && accepted && ParsePort(argument, s.dataPeer) && script_.connectAtPort &&
-        script_.data != DataFault::NeverConnect) {
-      if (s.data >= 0) close(s.data);
+        script_.data != DataFault::NeverConnect)
       s.data = ConnectData(s.dataPeer, script_.data);
-    }
-    if (reply != kSilent) SendText(control, reply);
+    if (reply != kSilent) SendText(s.control, reply);
     if (verb == "QUIT" && accepted) return;
     if (verb != "STOR" || reply[0] != '1') continue;
 
     if (script_.data == DataFault::NeverConnect) continue;
-    if (s.data < 0) s.data = ConnectData(s.dataPeer, script_.data);
-    if (s.data < 0) continue;  // the client listens no more
+    if (!s.data.Valid()) s.data = ConnectData(s.dataPeer, script_.data);
+    if (!s.data.Valid()) continue;  // the client listens no more
     if (script_.data == DataFault::StopReading || script_.data == DataFault::ForeignAddress)
       continue;
     std::string bytes;
     char buffer[65536];
-    while (WaitReadable(s.data, stop_)) {
-      size_t want = sizeof buffer;
-      if (script_.data == DataFault::DropAfterBytes)
-        want = std::min(want, script_.dropAfterBytes - bytes.size());
-      ssize_t n = want == 0 ? 0 : recv(s.data, buffer, want, 0);
-      if (n <= 0) break;
-      bytes.append(buffer, static_cast<size_t>(n));
+    try {
+      while (WaitReadable(s.data, stop_)) {
+        size_t want = sizeof buffer;
+        if (script_.data == DataFault::DropAfterBytes)
+          want = std::min(want, script_.dropAfterBytes - bytes.size());
+        if (want == 0) break;
+        long n = ReceiveSome(s.data, buffer, want);
+        if (n == 0) break;
+        if (n > 0) bytes.append(buffer, static_cast<size_t>(n));
+      }
+    } catch (const NetworkError&) {
+      // a reset by the client ends the file as far as it came
     }
     if (script_.data == DataFault::DropAfterBytes)
-      Reset(s.data);
+      ResetConnection(s.data);
     else
-      close(s.data);
-    s.data = -1;
+      s.data.Close();
     {
       std::lock_guard lock(mutex_);
       files_[argument] = bytes;
     }
     if (script_.completion == kClose) return;
-    if (script_.completion != kSilent) SendText(control, script_.completion);
+    if (script_.completion != kSilent) SendText(s.control, script_.completion);
   }
 }

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/socket.h"
+
 inline const std::string kSilent = "<silent>";
 inline const std::string kClose = "<close>";
 
@@ -50,12 +52,12 @@ class FaultFtpServer {
  private:
   struct Session;
   void Run();
-  void Serve(int control);
+  void Serve(Socket control);
   std::string NextReply(const std::string& verb);
 
   FaultScript script_;
   std::map<std::string, size_t> used_;
-  int listener_ = -1;
+  Socket listener_;
   uint16_t port_ = 0;
   std::atomic<bool> stop_{false};
   mutable std::mutex mutex_;

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "ftp/reply.h"
-#include "ftp/socket.h"
+#include "platform/socket.h"
 
 class FtpClient {
  public:

@@ -54,12 +54,16 @@ inline std::string_view WithoutTrailingSeparators(std::string_view dir) {
   return dir;
 }
 
-// `name` inside `directory`: one "/" between them unless the directory
-// already ends in "/" or "\"; an empty directory leaves the bare name (the
-// current directory's).
+// `name` inside `directory`: one separator between them ("/", on Windows
+// "\") unless the directory already ends in "/" or "\"; an empty directory
+// leaves the bare name (the current directory's).
 inline std::string JoinPath(std::string_view directory, std::string_view name) {
   std::string path(directory);
+#ifdef _WIN32
+  if (!path.empty() && !IsPathSeparator(path.back())) path += '\\';
+#else
   if (!path.empty() && !IsPathSeparator(path.back())) path += '/';
+#endif
   path += name;
   return path;
 }

@@ -5,16 +5,22 @@
 namespace {
 
 TEST(BytesTest, PathsJoinWithOneSeparatorOfEitherKind) {
+#ifdef _WIN32
+  const std::string added = "\\";  // the host's separator, where one is added
+#else
+  const std::string added = "/";
+#endif
   const struct {
-    const char* directory;
-    const char* name;
-    const char* path;
+    std::string directory;
+    std::string name;
+    std::string path;
   } cases[] = {
-      {"/data/pay", "7493.txt", "/data/pay/7493.txt"},
+      {"/data/pay", "7493.txt", "/data/pay" + added + "7493.txt"},
       {"/data/pay/", "7493.txt", "/data/pay/7493.txt"},
       {"C:\\data\\", "7493.txt", "C:\\data\\7493.txt"},
+      {"C:\\data", "7493.txt", "C:\\data" + added + "7493.txt"},
       {"", "7493.txt", "7493.txt"},
-      {"/tmp/pen", "", "/tmp/pen/"},
+      {"/tmp/pen", "", "/tmp/pen" + added},
   };
   for (const auto& c : cases)
     EXPECT_EQ(JoinPath(c.directory, c.name), c.path) << c.directory << " + " << c.name;

@@ -229,3 +229,32 @@ bool IsValidUtf8(std::string_view text) {
 
 std::string Cp1251ToUtf8(std::string_view text) { return ToUtf8(text, k1251Unicode); }
 std::string Cp866ToUtf8(std::string_view text) { return ToUtf8(text, k866Unicode); }
+
+std::u16string Cp1251ToUtf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    out += static_cast<char16_t>(b < 0x80 ? b : k1251Unicode[b - 0x80]);
+  }
+  return out;
+}
+
+std::string Utf16ToCp1251(std::u16string_view text, bool* lossy) {
+  static const Encoder encoder(k1251Unicode);
+  std::string out;
+  out.reserve(text.size());
+  bool lost = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t u = text[i];
+    // A pair of surrogates is one character (none of which 1251 has).
+    if (u >= 0xD800 && u < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000)
+      u = 0x10000 + ((u - 0xD800) << 10) + (text[++i] - 0xDC00);
+    const char c = encoder.Encode(u);
+    if (c == '?' && u != U'?') lost = true;
+    out += c;
+  }
+  if (lossy != nullptr) *lossy = lost;
+  return out;
+}

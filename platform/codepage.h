@@ -29,6 +29,11 @@ bool IsValidUtf8(std::string_view text);
 std::string Cp1251ToUtf8(std::string_view text);
 std::string Cp866ToUtf8(std::string_view text);
 
+// 1251 <-> UTF-16, for the names the Windows API takes and gives. A
+// character that 1251 lacks becomes "?" and sets *lossy.
+std::u16string Cp1251ToUtf16(std::string_view text);
+std::string Utf16ToCp1251(std::u16string_view text, bool* lossy = nullptr);
+
 // A Russian literal written in UTF-8 source, as the system's 1251 text:
 // Cp1251("Обработать").
 inline std::string Cp1251(std::string_view utf8) { return Utf8ToCp1251(utf8); }

@@ -150,4 +150,27 @@ TEST(Codepage, Utf8RoundTripsEveryByteAndMarksWhatItCannotCarry) {
   EXPECT_EQ(Cp1251("Обработать").size(), 10u);
 }
 
+// The names the Windows API gives and takes: every 1251 byte round-trips,
+// a character 1251 lacks becomes "?" and is reported.
+TEST(Codepage, Utf16NamesRoundTripAndReportWhatIsLost) {
+  const std::string all = Range(1, 0xFF);
+  bool lossy = true;
+  EXPECT_EQ(Utf16ToCp1251(Cp1251ToUtf16(all), &lossy), all);
+  EXPECT_FALSE(lossy);
+  EXPECT_EQ(Cp1251ToUtf16(Cp1251("Ёлка.dbf")), u"Ёлка.dbf");
+  EXPECT_EQ(Cp1251ToUtf16(Byte(0x88)), u"€");
+
+  const std::pair<std::u16string, std::string> cases[] = {
+      {u"what?.dbf", "what?.dbf"},  // a question mark of its own is no loss
+      {u"Åsa.dbf", "?sa.dbf"},
+      {u"日本.dbf", "??.dbf"},
+      {u"a😀b", "a?b"},                           // one character, two UTF-16 units
+      {std::u16string(1, 0xD800) + u"x", "?x"},  // a lone surrogate
+  };
+  for (const auto& [utf16, cp1251] : cases) {
+    EXPECT_EQ(Utf16ToCp1251(utf16, &lossy), cp1251) << cp1251;
+    EXPECT_EQ(lossy, cp1251.find('?') != std::string::npos && utf16[0] != u'w') << cp1251;
+  }
+}
+
 }  // namespace

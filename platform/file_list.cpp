@@ -1,14 +1,6 @@
 #include "platform/file_list.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <memory>
 
 #include "platform/bytes.h"
 #include "platform/error.h"
@@ -18,52 +10,7 @@ namespace {
 
 unsigned char FoldCase(char c) { return static_cast<unsigned char>(AsciiLower(c)); }
 
-[[noreturn]] void RaiseDirectoryError(const std::string& dir, int error) {
-  throw InOutError("Cannot open directory " + HostNameForDisplay(dir) + ": " +
-                   std::strerror(error));
-}
-
-struct DirCloser {
-  void operator()(DIR* d) const { closedir(d); }
-};
-
-class PosixDirectoryReader : public DirectoryReader {
- public:
-  std::string Enter(const std::string& dir) override {
-    if (chdir(dir.c_str()) != 0) RaiseDirectoryError(dir, errno);
-    std::string full(4096, '\0');
-    while (getcwd(full.data(), full.size()) == nullptr) {
-      if (errno != ERANGE) RaiseDirectoryError(dir, errno);
-      full.resize(full.size() * 2);
-    }
-    full.resize(std::strlen(full.c_str()));
-    return full;
-  }
-
-  std::vector<std::string> PlainFiles(const std::string& dir) override {
-    std::unique_ptr<DIR, DirCloser> d(opendir(dir.c_str()));
-    if (!d) RaiseDirectoryError(dir, errno);
-    std::vector<std::string> names;
-    for (;;) {
-      errno = 0;
-      const dirent* entry = readdir(d.get());
-      if (entry == nullptr) break;
-      if (entry->d_name[0] == '.') continue;  // hidden, and the "." and ".." entries
-      struct stat st;
-      if (fstatat(dirfd(d.get()), entry->d_name, &st, 0) != 0) continue;  // dangling link
-      if (S_ISREG(st.st_mode)) names.emplace_back(entry->d_name);
-    }
-    if (errno != 0) RaiseDirectoryError(dir, errno);
-    return names;
-  }
-};
-
 }  // namespace
-
-DirectoryReader& SystemDirectoryReader() {
-  static PosixDirectoryReader reader;
-  return reader;
-}
 
 bool FileNameLess(const std::string& a, const std::string& b) {
   const auto folded = [](char x, char y) { return FoldCase(x) < FoldCase(y); };

@@ -1,7 +1,6 @@
 #include "platform/file_list.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include "platform/codepage.h"
 #include "platform/error.h"
 #include "platform/temp_dir.h"
+#include "platform/test_host.h"
 
 namespace fs = std::filesystem;
 
@@ -24,6 +24,36 @@ class FileListTest : public testing::Test {
 
 using Names = std::vector<std::string>;
 
+#ifdef _WIN32
+// Files marked hidden or system are left out, read-only ones listed.
+TEST_F(FileListTest, ListsPlainVisibleFilesSortedWithoutRegardToCase) {
+  for (const char* name : {"b.DBF", "A.dbf", "c.txt", "_x.dbf", "noext", "HIDDEN.DBF", "SYSTEM.DBF",
+                           "BOTH.DBF", "READONLY.DBF"})
+    dir_.Write(name, "x");
+  ASSERT_TRUE(MarkFile((dir_.Path() / "HIDDEN.DBF").string(), true, false));
+  ASSERT_TRUE(MarkFile((dir_.Path() / "SYSTEM.DBF").string(), false, true));
+  ASSERT_TRUE(MarkFile((dir_.Path() / "BOTH.DBF").string(), true, true));
+  fs::permissions(dir_.Path() / "READONLY.DBF", fs::perms::owner_write, fs::perm_options::remove);
+  fs::create_directory(dir_.Path() / "Sub");
+  dir_.Write("Sub/deep.dbf", "x");
+
+  FileList list;
+  list.SetDirectory(dir_.Path().string());
+  EXPECT_EQ(list.Items(), (Names{"_x.dbf", "A.dbf", "b.DBF", "c.txt", "noext", "READONLY.DBF"}));
+  EXPECT_EQ(list.Directory(), dir_.Path().string());
+  fs::permissions(dir_.Path() / "READONLY.DBF", fs::perms::owner_write, fs::perm_options::add);
+}
+
+// Names cross the Windows API as UTF-16 and come back as 1251: Cyrillic
+// letters as their 1251 bytes, a character 1251 lacks as "?".
+TEST_F(FileListTest, NamesAre1251WithAQuestionMarkForWhat1251Lacks) {
+  for (const char8_t* name : {u8"Пенсии.dbf", u8"日本.dbf", u8"Ёлка €.dbf"})
+    std::ofstream(dir_.Path() / fs::path(name)) << "x";
+  FileList list;
+  list.SetDirectory(dir_.Path().string());
+  EXPECT_EQ(list.Items(), (Names{"??.dbf", Cp1251("Ёлка €.dbf"), Cp1251("Пенсии.dbf")}));
+}
+#else
 TEST_F(FileListTest, ListsPlainVisibleFilesSortedWithoutRegardToCase) {
   for (const char* name : {"b.DBF", "B.dbf", "A.dbf", "c.txt", "_x.dbf", ".hidden", "noext"})
     dir_.Write(name, "x");
@@ -41,6 +71,7 @@ TEST_F(FileListTest, ListsPlainVisibleFilesSortedWithoutRegardToCase) {
             (Names{"_x.dbf", "A.dbf", "B.dbf", "b.DBF", "c.txt", "link.dbf", "noext"}));
   EXPECT_EQ(list.Directory(), dir_.Path().string());
 }
+#endif
 
 TEST_F(FileListTest, TheCurrentDirectoryFollowsTheList) {
   TempDir other;
@@ -117,6 +148,21 @@ TEST_F(FileListTest, UpdateOfADirectoryThatHasGoneRaises) {
   EXPECT_THROW(list.Update(), InOutError);
 }
 
+#ifdef _WIN32
+// Windows names one folder by either spelling: it is not read again.
+TEST_F(FileListTest, FolderNamesDifferingOnlyInCaseAreOneFolder) {
+  dir_.Write("pay/LOWER.DBF", "x");
+  const std::string lower = (dir_.Path() / "pay").string();
+  const std::string upper = (dir_.Path() / "PAY").string();
+  FileList list;
+  list.SetDirectory(lower);
+  dir_.Write("pay/LATER.DBF", "x");
+  list.SetDirectory(upper + "\\");
+  EXPECT_EQ(list.Items(), (Names{"LOWER.DBF"}));
+  list.Update();
+  EXPECT_EQ(list.Items(), (Names{"LATER.DBF", "LOWER.DBF"}));
+}
+#else
 TEST_F(FileListTest, FoldersWhoseNamesDifferOnlyInCaseAreTwoFolders) {
   dir_.Write("pay/LOWER.DBF", "x");
   dir_.Write("Pay/UPPER.DBF", "x");
@@ -133,6 +179,7 @@ TEST_F(FileListTest, FoldersWhoseNamesDifferOnlyInCaseAreTwoFolders) {
   EXPECT_EQ(list.Items(), (Names{"LOWER.DBF"}));
   EXPECT_EQ(fs::current_path(), dir_.Path() / "pay");
 }
+#endif
 
 TEST(FileListCompare, NameOrder) {
   struct Case {

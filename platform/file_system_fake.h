@@ -1,7 +1,8 @@
 // A FileSystem for tests that fails on purpose where the host's file system
 // cannot be made to: after part of a file is written, at the close, at the
-// rename, at the creation of the temporary, or at a read. Everything else goes to the
-// host's file system, so the bytes written before the fault are on disk.
+// rename, at the creation of the temporary, at a read, at a table's
+// positioned write or at its growth (a full disk). Everything else goes to
+// the host's file system, so the bytes written before the fault are on disk.
 // A fault applies to every target whose path ends with `target_suffix`
 // (all targets when it is empty).
 #pragma once
@@ -10,29 +11,27 @@
 #include <cerrno>
 #include <map>
 #include <string>
+#include <vector>
 
-#include "platform/text_file.h"
+#include "platform/file_system.h"
 
 class FailingFileSystem : public FileSystem {
  public:
-  enum class FailAt { Nothing, Create, Write, Close, Rename, Read };
+  enum class FailAt { Nothing, Create, Write, Close, Rename, Read, WriteAt, Reserve };
 
   FailAt fail_at = FailAt::Nothing;
   size_t fail_after_bytes = 0;  // for FailAt::Write and FailAt::Read
   std::string target_suffix;
   int faults = 0;  // how many faults were injected
 
-  int CreateTemporary(const std::string& target, int& handle, std::string& name) override {
+  int CreateTemporary(const std::string& target, FileHandle& handle, std::string& name) override {
     if (Applies(target, FailAt::Create)) return Fault(EACCES);
     const int error = real_.CreateTemporary(target, handle, name);
-    if (error == 0) {
-      targets_[handle] = target;
-      written_[handle] = 0;
-    }
+    if (error == 0) Track(handle, target);
     return error;
   }
 
-  int Write(int handle, const char* data, size_t size) override {
+  int Write(FileHandle handle, const char* data, size_t size) override {
     size_t& written = written_[handle];
     if (Applies(targets_[handle], FailAt::Write) && written + size > fail_after_bytes) {
       const size_t part = fail_after_bytes > written ? fail_after_bytes - written : 0;
@@ -44,7 +43,7 @@ class FailingFileSystem : public FileSystem {
     return real_.Write(handle, data, size);
   }
 
-  int Close(int handle) override {
+  int Close(FileHandle handle) override {
     const int error = real_.Close(handle);
     if (Applies(targets_[handle], FailAt::Close)) return Fault(EIO);
     return error;
@@ -55,18 +54,15 @@ class FailingFileSystem : public FileSystem {
     return real_.Rename(from, to);
   }
 
-  void Remove(const std::string& path) override { real_.Remove(path); }
+  int Remove(const std::string& path) override { return real_.Remove(path); }
 
-  int OpenForReading(const std::string& path, int& handle) override {
+  int OpenForReading(const std::string& path, FileHandle& handle) override {
     const int error = real_.OpenForReading(path, handle);
-    if (error == 0) {
-      targets_[handle] = path;
-      written_[handle] = 0;
-    }
+    if (error == 0) Track(handle, path);
     return error;
   }
 
-  int Read(int handle, char* data, size_t capacity, size_t& got) override {
+  int Read(FileHandle handle, char* data, size_t capacity, size_t& got) override {
     size_t& read = written_[handle];
     if (Applies(targets_[handle], FailAt::Read) && read >= fail_after_bytes) return Fault(EIO);
     if (Applies(targets_[handle], FailAt::Read))
@@ -76,7 +72,50 @@ class FailingFileSystem : public FileSystem {
     return error;
   }
 
+  int OpenForUpdate(const std::string& path, bool write, FileHandle& handle) override {
+    const int error = real_.OpenForUpdate(path, write, handle);
+    if (error == 0) Track(handle, path);
+    return error;
+  }
+  int ReadAt(FileHandle handle, uint64_t offset, char* data, size_t size, size_t& got) override {
+    return real_.ReadAt(handle, offset, data, size, got);
+  }
+  int WriteAt(FileHandle handle, uint64_t offset, const char* data, size_t size) override {
+    if (Applies(targets_[handle], FailAt::WriteAt)) return Fault(EIO);
+    return real_.WriteAt(handle, offset, data, size);
+  }
+  int Truncate(FileHandle handle, uint64_t size) override { return real_.Truncate(handle, size); }
+  int Reserve(FileHandle handle, uint64_t size) override {
+    if (Applies(targets_[handle], FailAt::Reserve)) return Fault(ENOSPC);
+    return real_.Reserve(handle, size);
+  }
+  int Identity(FileHandle handle, FileIdentity& out) override {
+    return real_.Identity(handle, out);
+  }
+  int IdentityOfPath(const std::string& path, FileIdentity& out) override {
+    return real_.IdentityOfPath(path, out);
+  }
+  int Map(FileHandle handle, uint64_t offset, size_t length, char*& base) override {
+    return real_.Map(handle, offset, length, base);
+  }
+  void Unmap(char* base, size_t length) override { real_.Unmap(base, length); }
+  void Prefault(char* at, size_t length) override { real_.Prefault(at, length); }
+  size_t MapGranularity() override { return real_.MapGranularity(); }
+  int ListNames(const std::string& dir, std::vector<std::string>& names) override {
+    return real_.ListNames(dir, names);
+  }
+  PathKind KindOf(const std::string& path, bool followLinks) override {
+    return real_.KindOf(path, followLinks);
+  }
+  int MakeFolder(const std::string& path, bool ownerOnly) override {
+    return real_.MakeFolder(path, ownerOnly);
+  }
+
  private:
+  void Track(FileHandle handle, const std::string& path) {
+    targets_[handle] = path;
+    written_[handle] = 0;
+  }
   bool Applies(const std::string& target, FailAt where) const {
     if (fail_at != where) return false;
     return target.size() >= target_suffix.size() &&
@@ -88,7 +127,7 @@ class FailingFileSystem : public FileSystem {
     return error;
   }
 
-  FileSystem& real_ = PosixFileSystem();
-  std::map<int, std::string> targets_;
-  std::map<int, size_t> written_;  // bytes written to or read from each handle
+  FileSystem& real_ = HostFileSystem();
+  std::map<FileHandle, std::string> targets_;
+  std::map<FileHandle, size_t> written_;  // bytes written to or read from each handle
 };

@@ -19,3 +19,9 @@ bool SameDirectory(const std::string& a, const std::string& b);
 // every high byte as a letter, already 1251). Windows: names already are
 // 1251 at the boundary, so the name is returned as it is.
 std::string HostNameForDisplay(const std::string& hostName);
+
+// Refuses, with InOutError naming it, a file or folder name (or path) the
+// host lists but cannot be reached by: on Windows one that held a character
+// code page 1251 lacks, listed with "?" in its place (no Windows name holds
+// a "?"). POSIX names are the host's own bytes and always usable.
+void RefuseUnusableName(const std::string& name);

@@ -25,6 +25,8 @@ bool SameDirectory(const std::string& a, const std::string& b) {
   return WithoutTrailingSeparators(a) == WithoutTrailingSeparators(b);
 }
 
+void RefuseUnusableName(const std::string&) {}
+
 std::string HostNameForDisplay(const std::string& hostName) {
   if (IsValidUtf8(hostName)) return Utf8ToCp1251(hostName);
   // Letters of 866 (А-п, р-я, Ё-ў) against those of 1251 (А-я, Ё, ё): a

@@ -20,9 +20,19 @@ class ProcessRunner {
   virtual ProcessResult Run(const std::vector<std::string>& argv, int timeoutMs) = 0;
 };
 
-// The real runner (fork/exec on POSIX). Output of the child goes to the
-// null device too: the system does not read the archiver's messages.
-class PosixProcessRunner : public ProcessRunner {
+// The host's runner: fork and exec on POSIX; on Windows CreateProcessW with
+// the arguments quoted by the Windows rules (so each reaches the child
+// whole), no console window, and the child and whatever it starts ended
+// together on time-out (a job object). Output of the child goes to the null
+// device too: the system does not read the archiver's messages.
+class HostProcessRunner : public ProcessRunner {
  public:
   ProcessResult Run(const std::vector<std::string>& argv, int timeoutMs) override;
 };
+
+// The command line that hands each of `argv` to a Windows program whole, by
+// the rules its C library (CommandLineToArgvW) splits a line with: blanks,
+// quotes and the command interpreter's characters (&|<>^) are quoted, and
+// backslashes doubled where they precede a quote. No interpreter ever reads
+// the line.
+std::string QuoteWindowsArguments(const std::vector<std::string>& argv);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/temp_dir.h"
 
@@ -14,40 +15,96 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(PosixProcessRunner, ReportsExitCodeAndMissingProgram) {
-  PosixProcessRunner runner;
-  const ProcessResult ok = runner.Run({"true"}, 5000);
-  EXPECT_TRUE(ok.started);
-  EXPECT_EQ(ok.exitCode, 0);
-  const ProcessResult fail = runner.Run({"false"}, 5000);
-  EXPECT_TRUE(fail.started);
-  EXPECT_EQ(fail.exitCode, 1);
+// Each argument as the child's C library will split the line again.
+TEST(QuoteWindowsArguments, KeepsEveryArgumentWhole) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"arj", "e", "-y", "LIST.ARJ"}, "arj e -y LIST.ARJ"},
+      {{"arj", "PAY ME.ARJ"}, "arj \"PAY ME.ARJ\""},
+      {{"arj", "a&b|c<d>e^f.arj"}, "arj \"a&b|c<d>e^f.arj\""},
+      {{"arj", ""}, "arj \"\""},
+      {{"arj", "say \"hi\""}, "arj \"say \\\"hi\\\"\""},
+      {{"arj", "c:\\tmp\\pen\\"}, "arj c:\\tmp\\pen\\"},
+      {{"arj", "c:\\my dir\\"}, "arj \"c:\\my dir\\\\\""},
+      {{"arj", "a\\\"b c"}, "arj \"a\\\\\\\"b c\""},
+  };
+  for (const auto& [argv, line] : cases) EXPECT_EQ(QuoteWindowsArguments(argv), line) << line;
+}
+
+// The child is a program of the tests (process_test_child.cpp), the same on
+// every host.
+const std::string kChild = KVOTER_PROCESS_TEST_CHILD;
+
+TEST(HostProcessRunner, ReportsExitCodeAndMissingProgram) {
+  HostProcessRunner runner;
+  for (const int code : {0, 1, 7}) {
+    const ProcessResult r = runner.Run({kChild, "exit", std::to_string(code)}, 10000);
+    EXPECT_TRUE(r.started);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, code);
+  }
   const ProcessResult missing = runner.Run({"no-such-program-kvoter"}, 5000);
   EXPECT_FALSE(missing.started);
   EXPECT_FALSE(runner.Run({}, 5000).started);
 }
 
-TEST(PosixProcessRunner, PassesEachArgumentWholeWithoutAShell) {
-  const fs::path dir = fs::temp_directory_path() / ("kvoter_proc_" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  const fs::path out = dir / "out";
-  PosixProcessRunner runner;
-  const std::string tricky = "a b; touch " + (dir / "injected").string() + " 'q\" $(x)";
-  runner.Run({"/bin/sh", "-c", "printf '%s' \"$1\" > \"$2\"", "sh", tricky, out.string()}, 5000);
-  EXPECT_EQ(ReadBytes(out), tricky);
-  EXPECT_FALSE(fs::exists(dir / "injected"));
-  fs::remove_all(dir);
+TEST(HostProcessRunner, FindsABareProgramNameAlongPath) {
+  const std::string saved = std::getenv("PATH");
+  const fs::path child(kChild);
+#ifdef _WIN32
+  SetEnvironment("PATH", child.parent_path().string() + ";" + saved);
+#else
+  SetEnvironment("PATH", child.parent_path().string() + ":" + saved);
+#endif
+  const ProcessResult r = HostProcessRunner().Run({child.stem().string(), "exit", "3"}, 10000);
+  SetEnvironment("PATH", saved);
+  EXPECT_TRUE(r.started);
+  EXPECT_EQ(r.exitCode, 3);
 }
 
-TEST(PosixProcessRunner, GivesTheChildNoInputAndBoundsTheWait) {
-  PosixProcessRunner runner;
-  // cat ends at once on the null device instead of waiting for a question's answer.
+TEST(HostProcessRunner, PassesEachArgumentWholeWithoutAShell) {
+  const TempDir tmp("kvoter_proc_");
+  const fs::path& dir = tmp.Path();
+  const fs::path out = dir / "out";
+  HostProcessRunner runner;
+  const std::vector<std::string> tricky = {
+      "a b; touch " + (dir / "injected").string() + " 'q\" $(x)",
+      "PAY ME & you | them < in > out ^ caret.ARJ",
+      "",
+      "ends in a backslash\\",
+      "\\\"quoted\\\" and \\\\ \"",
+      "c:\\tmp\\pen\\",
+  };
+  std::vector<std::string> argv = {kChild, "args", out.string()};
+  std::string expected;
+  for (const std::string& a : tricky) {
+    argv.push_back(a);
+    expected += std::to_string(a.size()) + ":" + a;
+  }
+  EXPECT_EQ(runner.Run(argv, 10000).exitCode, 0);
+  EXPECT_EQ(ReadBytes(out), expected);
+  EXPECT_FALSE(fs::exists(dir / "injected"));
+}
+
+TEST(HostProcessRunner, GivesTheChildNoInputAndBoundsTheWait) {
+  HostProcessRunner runner;
+  // The child ends at once on the null device instead of waiting for an answer.
   const auto t0 = std::chrono::steady_clock::now();
-  EXPECT_EQ(runner.Run({"cat"}, 5000).exitCode, 0);
-  const ProcessResult slow = runner.Run({"sleep", "30"}, 200);
+  EXPECT_EQ(runner.Run({kChild, "stdin"}, 10000).exitCode, 0);
+  const ProcessResult slow = runner.Run({kChild, "sleep", "30000"}, 300);
   const auto elapsed = std::chrono::steady_clock::now() - t0;
   EXPECT_TRUE(slow.timedOut);
-  EXPECT_LT(elapsed, std::chrono::seconds(10));
+  EXPECT_LT(elapsed, std::chrono::seconds(15));
+}
+
+// On time-out the child is ended together with what it started: the
+// grandchild never gets to write its file.
+TEST(HostProcessRunner, ATimeOutEndsTheChildAndWhatItStarted) {
+  const TempDir tmp("kvoter_proc_");
+  const fs::path late = tmp.Path() / "late";
+  const ProcessResult r = HostProcessRunner().Run({kChild, "tree", late.string(), "1500"}, 500);
+  EXPECT_TRUE(r.timedOut);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_FALSE(fs::exists(late));
 }
 
 }  // namespace

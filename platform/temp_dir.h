@@ -1,14 +1,21 @@
-// Helpers of the tests, written once: a fresh directory under the system's
-// temporary directory (removed with everything in it when the object goes),
-// a whole file's bytes read and written, and the message of the error an
-// action raises. Test code only.
+// Helpers of the tests, written once and kept here so that no test needs a
+// host's header: a fresh directory under the system's temporary directory
+// (removed with everything in it when the object goes), a whole file's bytes
+// read and written, the message of the error an action raises, the
+// environment, the permission mask of new files. Test code only.
 #pragma once
 
-#include <stdlib.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -17,10 +24,15 @@
 
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kvoter-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temp dir");
-    path_ = pattern;
+  explicit TempDir(const std::string& prefix = "kvoter-") {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      char unique[16];
+      std::snprintf(unique, sizeof unique, "%08x", static_cast<unsigned>(random()));
+      path_ = std::filesystem::temp_directory_path() / (prefix + unique);
+      if (std::filesystem::create_directory(path_)) return;
+    }
+    throw std::runtime_error("cannot make a temp dir");
   }
   ~TempDir() {
     std::error_code ignored;
@@ -65,6 +77,30 @@ inline std::string ReadBytes(const std::filesystem::path& p) {
 
 inline void WriteBytes(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Sets or, given nullopt, removes an environment variable of this process.
+inline void SetEnvironment(const std::string& name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+  _putenv_s(name.c_str(), value ? value->c_str() : "");
+#else
+  if (value)
+    setenv(name.c_str(), value->c_str(), 1);
+  else
+    unsetenv(name.c_str());
+#endif
+}
+
+// The permission bits that new files do not get (the umask), where the host
+// has permission bits.
+inline std::optional<unsigned> CreationMask() {
+#ifdef _WIN32
+  return std::nullopt;
+#else
+  const mode_t mask = umask(0);
+  umask(mask);
+  return static_cast<unsigned>(mask);
+#endif
 }
 
 // The message of the Error that `action` raises, or "" when it raises none.

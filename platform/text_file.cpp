@@ -1,10 +1,5 @@
 #include "platform/text_file.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -18,117 +13,14 @@ namespace {
 
 constexpr size_t kBlockSize = AtomicFileWriter::kBlockSize;
 
-// The permissions a newly created file gets from the process's umask.
-mode_t NewFileMode() {
-  static const mode_t mode = [] {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
-  }();
-  return mode;
-}
-
-constexpr char kTemporaryMark[] = ".tmp-";
-constexpr size_t kUniquePart = 6;  // the XXXXXX of mkostemp
-
-// A name mkostemp made for `base`: "." base ".tmp-" and six letters or digits.
-bool IsTemporaryOf(std::string_view name, std::string_view base) {
-  const size_t prefix = 1 + base.size() + sizeof kTemporaryMark - 1;
-  if (name.size() != prefix + kUniquePart || name[0] != '.') return false;
-  if (name.substr(1, base.size()) != base) return false;
-  if (name.substr(1 + base.size(), sizeof kTemporaryMark - 1) != kTemporaryMark) return false;
-  for (const char c : name.substr(prefix))
-    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-  return true;
-}
-
-// Temporaries of the target left by a run that was killed before its
-// rename; the next run removes them instead of letting them pile up.
-void RemoveStaleTemporaries(const std::string& directory, const std::string& base) {
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return;
-  while (const dirent* e = readdir(dir)) {
-    if (!IsTemporaryOf(e->d_name, base)) continue;
-    struct stat st;
-    const std::string path = directory + e->d_name;
-    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
-  }
-  closedir(dir);
-}
-
-class Posix : public FileSystem {
- public:
-  int CreateTemporary(const std::string& target, int& handle, std::string& name) override {
-    const auto slash = target.rfind('/');
-    const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    RemoveStaleTemporaries(directory, base);
-    const std::string text = directory + "." + base + kTemporaryMark + "XXXXXX";
-    std::vector<char> pattern(text.begin(), text.end());
-    pattern.push_back('\0');
-    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return errno;
-    if (fchmod(fd, NewFileMode()) != 0) {
-      const int error = errno;
-      close(fd);
-      unlink(pattern.data());
-      return error;
-    }
-    handle = fd;
-    name = pattern.data();
-    return 0;
-  }
-
-  int Write(int handle, const char* data, size_t size) override {
-    while (size > 0) {
-      const ssize_t n = write(handle, data, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return errno;
-      data += n;
-      size -= static_cast<size_t>(n);
-    }
-    return 0;
-  }
-
-  int OpenForReading(const std::string& path, int& handle) override {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    handle = fd;
-    return 0;
-  }
-
-  int Read(int handle, char* data, size_t capacity, size_t& got) override {
-    for (;;) {
-      const ssize_t n = read(handle, data, capacity);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return errno;
-      got = static_cast<size_t>(n);
-      return 0;
-    }
-  }
-
-  int Close(int handle) override { return close(handle) == 0 ? 0 : errno; }
-
-  int Rename(const std::string& from, const std::string& to) override {
-    return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-  }
-
-  void Remove(const std::string& path) override { unlink(path.c_str()); }
-};
-
-std::string Reason(int error) { return std::strerror(error); }
+std::string Reason(int error) { return ErrorText(error); }
 
 }  // namespace
-
-FileSystem& PosixFileSystem() {
-  static Posix fs;
-  return fs;
-}
 
 AtomicFileWriter::AtomicFileWriter(std::string path, FileSystem& fs)
     : path_(std::move(path)), fs_(fs) {
   if (const int error = fs_.CreateTemporary(path_, handle_, temporary_)) {
-    handle_ = -1;
+    handle_ = kNoFile;
     Fail(error);
   }
   buffer_.reserve(kBlockSize);
@@ -153,8 +45,8 @@ void AtomicFileWriter::Append(std::string_view bytes) {
 void AtomicFileWriter::Commit() {
   if (done_) Fail(EBADF);
   Flush();
-  const int handle = handle_;
-  handle_ = -1;
+  const FileHandle handle = handle_;
+  handle_ = kNoFile;
   if (const int error = fs_.Close(handle)) Fail(error);
   if (const int error = fs_.Rename(temporary_, path_)) Fail(error);
   done_ = true;
@@ -167,8 +59,8 @@ void AtomicFileWriter::Flush() {
 }
 
 void AtomicFileWriter::Discard() {
-  if (handle_ >= 0) fs_.Close(handle_);
-  handle_ = -1;
+  if (handle_ != kNoFile) fs_.Close(handle_);
+  handle_ = kNoFile;
   if (!temporary_.empty()) fs_.Remove(temporary_);
   temporary_.clear();
   done_ = true;
@@ -181,13 +73,13 @@ void AtomicFileWriter::Fail(int error) {
 
 LineFileReader::LineFileReader(std::string path, FileSystem& fs) : path_(std::move(path)), fs_(fs) {
   if (const int error = fs_.OpenForReading(path_, handle_)) {
-    handle_ = -1;
+    handle_ = kNoFile;
     throw InOutError("Cannot open file " + HostNameForDisplay(path_) + ": " + Reason(error));
   }
 }
 
 LineFileReader::~LineFileReader() {
-  if (handle_ >= 0) fs_.Close(handle_);
+  if (handle_ != kNoFile) fs_.Close(handle_);
 }
 
 bool LineFileReader::Next(std::string_view& line) {
@@ -261,7 +153,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, FileSy
 }
 
 std::string ReadFileBytes(const std::string& path, FileSystem& fs) {
-  int handle = -1;
+  FileHandle handle = kNoFile;
   if (const int error = fs.OpenForReading(path, handle))
     throw InOutError("Cannot open file " + HostNameForDisplay(path) + ": " + Reason(error));
   std::string bytes;

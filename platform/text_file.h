@@ -13,27 +13,7 @@
 #include <string>
 #include <string_view>
 
-// The few POSIX file calls the writer and the readers need. Each returns 0
-// or the errno value of the failure.
-class FileSystem {
- public:
-  virtual ~FileSystem() = default;
-  // A new empty file with a unique name in the directory of `target`;
-  // the host's removes the temporaries of `target` a killed run left.
-  virtual int CreateTemporary(const std::string& target, int& handle, std::string& name) = 0;
-  // Writes all `size` bytes or fails.
-  virtual int Write(int handle, const char* data, size_t size) = 0;
-  virtual int OpenForReading(const std::string& path, int& handle) = 0;
-  // Up to `capacity` bytes; `got` is 0 at the end of the file.
-  virtual int Read(int handle, char* data, size_t capacity, size_t& got) = 0;
-  // Closes a file of either kind; the handle is gone either way.
-  virtual int Close(int handle) = 0;
-  virtual int Rename(const std::string& from, const std::string& to) = 0;
-  virtual void Remove(const std::string& path) = 0;
-};
-
-// The host's file system.
-FileSystem& PosixFileSystem();
+#include "platform/file_system.h"
 
 // Streams a file's bytes and replaces the target only at Commit. Destroyed
 // without a successful Commit, it removes its temporary file.
@@ -42,7 +22,7 @@ class AtomicFileWriter {
   // Appended pieces of at least this size are written without a copy.
   static constexpr size_t kBlockSize = size_t{1} << 20;
 
-  explicit AtomicFileWriter(std::string path, FileSystem& fs = PosixFileSystem());
+  explicit AtomicFileWriter(std::string path, FileSystem& fs = HostFileSystem());
   ~AtomicFileWriter();
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -59,7 +39,7 @@ class AtomicFileWriter {
   FileSystem& fs_;
   std::string temporary_;
   std::string buffer_;
-  int handle_ = -1;
+  FileHandle handle_ = kNoFile;
   bool done_ = false;
 };
 
@@ -68,7 +48,7 @@ class AtomicFileWriter {
 // empty file has no lines. A line stays valid until the next call of Next.
 class LineFileReader {
  public:
-  explicit LineFileReader(std::string path, FileSystem& fs = PosixFileSystem());
+  explicit LineFileReader(std::string path, FileSystem& fs = HostFileSystem());
   ~LineFileReader();
   LineFileReader(const LineFileReader&) = delete;
   LineFileReader& operator=(const LineFileReader&) = delete;
@@ -81,7 +61,7 @@ class LineFileReader {
 
   std::string path_;
   FileSystem& fs_;
-  int handle_ = -1;
+  FileHandle handle_ = kNoFile;
   std::string buffer_;
   std::string block_;  // what one read brings
   size_t pos_ = 0;
@@ -93,6 +73,6 @@ class LineFileReader {
 
 // Replaces the file at `path` by `bytes`, atomically.
 void WriteFileAtomically(const std::string& path, std::string_view bytes,
-                         FileSystem& fs = PosixFileSystem());
+                         FileSystem& fs = HostFileSystem());
 // The whole file as bytes.
-std::string ReadFileBytes(const std::string& path, FileSystem& fs = PosixFileSystem());
+std::string ReadFileBytes(const std::string& path, FileSystem& fs = HostFileSystem());

@@ -1,7 +1,6 @@
 #include "platform/text_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -29,7 +28,7 @@ class TextFileTest : public ::testing::Test {
   std::string Get(const std::string& name) const { return ReadBytes(Path(name)); }
   std::set<std::string> Names() const {
     std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename());
+    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
     return names;
   }
 
@@ -47,11 +46,10 @@ TEST_F(TextFileTest, WritesTheExactBytesAndReplacesAnEarlierFile) {
   WriteFileAtomically(Path("empty.txt"), "");
   EXPECT_EQ(fs::file_size(Path("empty.txt")), 0u);
 
-  const mode_t mask = umask(0);
-  umask(mask);
-  struct stat st {};
-  ASSERT_EQ(stat(Path("empty.txt").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+  if (const auto mask = CreationMask()) {  // hosts with permission bits
+    const auto perms = static_cast<unsigned>(fs::status(Path("empty.txt")).permissions());
+    EXPECT_EQ(perms & 0777, 0666 & ~*mask);
+  }
 }
 
 // A run killed between the creation of a temporary and its rename leaves
@@ -179,7 +177,11 @@ TEST_F(TextFileTest, CyrillicNamesShowAsTheirLettersInTheMessages) {
 TEST_F(TextFileTest, ReadingAMissingFileOrADirectoryNamesThePath) {
   const std::pair<std::string, std::string> cases[] = {
       {Path("missing.txt"), "Cannot open file " + Path("missing.txt") + ": "},
+#ifdef _WIN32
+      {dir_, "Cannot open file " + dir_ + ": "},  // Windows opens no folder as a file
+#else
       {dir_, "Cannot read file " + dir_ + ": "},
+#endif
   };
   for (const auto& [path, message] : cases) {
     try {
@@ -237,23 +239,14 @@ TEST_F(TextFileTest, ReadsLinesBrokenByCrLfOrCrLf) {
 
 // Reads of 1 to 7 bytes at a time, as from a pipe: a break may fall on any
 // edge of a read.
-class ShortReads : public FileSystem {
+class ShortReads : public FailingFileSystem {
  public:
-  int CreateTemporary(const std::string& t, int& h, std::string& n) override {
-    return real_.CreateTemporary(t, h, n);
-  }
-  int Write(int h, const char* d, size_t s) override { return real_.Write(h, d, s); }
-  int OpenForReading(const std::string& p, int& h) override { return real_.OpenForReading(p, h); }
-  int Read(int h, char* d, size_t capacity, size_t& got) override {
+  int Read(FileHandle h, char* d, size_t capacity, size_t& got) override {
     next_ = next_ % 7 + 1;
-    return real_.Read(h, d, std::min(capacity, next_), got);
+    return FailingFileSystem::Read(h, d, std::min(capacity, next_), got);
   }
-  int Close(int h) override { return real_.Close(h); }
-  int Rename(const std::string& f, const std::string& t) override { return real_.Rename(f, t); }
-  void Remove(const std::string& p) override { real_.Remove(p); }
 
  private:
-  FileSystem& real_ = PosixFileSystem();
   size_t next_ = 0;
 };
 

@@ -152,8 +152,12 @@ TEST_F(CombinedTableTest, RefusesAListWithAColumnItCannotCopyBeforeAnyRow) {
       "import dbf\nt = dbf.Table(r'" + path +
       "', 'lchet N(6,0); paid D', dbf_type='db3', codepage='cp1251')\n"
       "t.open(dbf.READ_WRITE)\nt.append((1, dbf.Date(2026, 12, 1)))\nt.close()\n";
+#ifdef _WIN32
+  GTEST_SKIP() << "python3-dbf writes this list while the test runs; a Windows program cannot "
+                  "run it and wait for it";
+#endif
   const std::string cmd = "/usr/bin/python3 -c \"$KV_SCRIPT\"";
-  setenv("KV_SCRIPT", script.c_str(), 1);
+  SetEnvironment("KV_SCRIPT", script);
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   try {
     Import("D.DBF");

@@ -1,14 +1,11 @@
 // The dump and the register written into a full folder: a small file system
 // in memory (tmpfs) mounted by the test, which needs root (skipped
-// otherwise). Each failure is an error naming the file and the reason, the
-// earlier files stay as they were and no temporary is left.
-#include <fcntl.h>
+// otherwise, and on Windows, which has none). Each failure is an error naming the file and the
+// reason, the earlier files stay as they were and no temporary is left.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +17,7 @@
 #include "dbase/query.h"
 #include "platform/error.h"
 #include "platform/temp_dir.h"
+#include "platform/test_host.h"
 #include "register/combined_table.h"
 #include "register/dump.h"
 #include "register/register_writer.h"
@@ -34,36 +32,37 @@ constexpr size_t kPage = 4096;
 class DiskFullTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "mounting the small file system needs root";
     mount_ = work_.Path() / "full";
     fs::create_directory(mount_);
-    const std::string options = "size=" + std::to_string(kSizeKb) + "k";
-    if (::mount("tmpfs", mount_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
-      GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    const std::string why = MountSmallFileSystem(mount_.string(), kSizeKb);
+    if (!why.empty()) GTEST_SKIP() << why;
     mounted_ = true;
   }
   void TearDown() override {
-    if (mounted_) ::umount2(mount_.c_str(), MNT_DETACH);
+    if (mounted_) UnmountSmallFileSystem(mount_.string());
   }
 
   // Fills the file system with one file (bounded by its size) and then
   // frees `pages` pages of it.
   void FillLeaving(size_t pages) {
     const fs::path filler = mount_ / "filler";
-    const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
+    std::FILE* f = std::fopen(filler.string().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::setvbuf(f, nullptr, _IONBF, 0);
     const std::string block(kPage, 'f');
-    off_t size = 0;
-    for (ssize_t n; (n = ::write(fd, block.data(), block.size())) > 0;) size += n;
+    errno = 0;
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {
+    }
     ASSERT_EQ(errno, ENOSPC);
-    ASSERT_LE(size, off_t{kSizeKb} * 1024);
-    ASSERT_EQ(::ftruncate(fd, size / kPage * kPage - static_cast<off_t>(pages * kPage)), 0);
-    ::close(fd);
+    std::fclose(f);
+    const uintmax_t size = fs::file_size(filler);
+    ASSERT_LE(size, uintmax_t{kSizeKb} * 1024);
+    fs::resize_file(filler, size / kPage * kPage - pages * kPage);
   }
 
   std::set<std::string> Names() const {
     std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(mount_)) names.insert(e.path().filename());
+    for (const auto& e : fs::directory_iterator(mount_)) names.insert(e.path().filename().string());
     return names;
   }
 

@@ -16,4 +16,4 @@
 // `tableFileName` is the dBASE file in `directory` (the query's database);
 // `amountFlag` completes the decimals of float fields ("12" -> "12.00").
 void DumpTable(std::string tableFileName, std::string directory, std::string outputPath,
-               std::string codePageWord, bool amountFlag, FileSystem& fs = PosixFileSystem());
+               std::string codePageWord, bool amountFlag, FileSystem& fs = HostFileSystem());

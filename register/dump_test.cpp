@@ -10,6 +10,7 @@
 
 #include "dbase/engine.h"
 #include "dbase/query.h"
+#include "platform/bytes.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
 #include "platform/file_system_fake.h"
@@ -28,7 +29,7 @@ std::string Fixture(const std::string& name) {
 
 class DumpTableTest : public ::testing::Test {
  protected:
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string Path(const std::string& name) const { return JoinPath(dir_, name); }
   void Put(const std::string& name, const std::string& bytes) const {
     WriteBytes(Path(name), bytes);
   }
@@ -38,7 +39,7 @@ class DumpTableTest : public ::testing::Test {
   }
   std::set<std::string> Names() const {
     std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename());
+    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
     return names;
   }
   void Exec(const std::string& statement) const {

@@ -1,16 +1,10 @@
-// A processing run killed (SIGKILL) at random moments of its dump and
+// A processing run killed (SIGKILL, on Windows TerminateProcess) at random moments of its dump and
 // register steps: each of 7493.txt, 74931.txt and 74931.kkk is afterwards
 // absent, the earlier run's bytes or the complete new bytes, never a part;
 // the temporaries a killed run leaves do not pile up and the next complete
 // run leaves none. The run is a child (run_driver) on a list of many rows
 // made by the engine once for the test program.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,8 +20,7 @@
 #include "dbase/query.h"
 #include "platform/codepage.h"
 #include "platform/temp_dir.h"
-
-extern char** environ;
+#include "platform/test_host.h"
 
 namespace {
 
@@ -70,31 +63,11 @@ void MakeList(const std::string& dir) {
 }
 
 // The driver started with stdout on a pipe; its letters are read with a
-// bound on every wait.
+// bound on every wait. Killed: SIGKILL on POSIX, TerminateProcess on
+// Windows, neither of which lets the run clean up.
 class Driver {
  public:
-  explicit Driver(const std::string& dir) {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    const std::string program = KVOTER_RUN_DRIVER;
-    std::vector<std::string> args = {program, dir, "LIST.DBF"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    read_ = out[0];
-    if (rc != 0) throw std::runtime_error("cannot start " + program);
-  }
-  ~Driver() {
-    if (pid_ > 0) Kill();
-    close(read_);
-  }
+  explicit Driver(const std::string& dir) : child_({KVOTER_RUN_DRIVER, dir, "LIST.DBF"}, dir) {}
 
   // Waits for the letter; false when the child ends or the bound passes.
   bool WaitFor(char letter, int boundMs = 300000) {
@@ -102,28 +75,19 @@ class Driver {
     for (;;) {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-      if (left <= 0) return false;
-      pollfd p{read_, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
       char c = 0;
-      if (read(read_, &c, 1) != 1) return false;
+      if (left <= 0 || !child_.ReadLetter(c, static_cast<int>(left))) return false;
       if (c == letter) return true;
     }
   }
   void Kill() {
-    kill(pid_, SIGKILL);
-    Reap();
+    child_.Kill();
+    child_.Wait();
   }
-  int Reap() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int Reap() { return child_.Wait(); }
 
  private:
-  pid_t pid_ = -1;
-  int read_ = -1;
+  ChildProcess child_;
 };
 
 std::vector<std::string> Temporaries(const fs::path& dir) {

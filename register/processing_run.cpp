@@ -1,18 +1,43 @@
 #include "register/processing_run.h"
 
+#include "dbase/engine.h"
+
 #include "platform/bytes.h"
 #include "platform/codepage.h"
+#include "platform/host_names.h"
 #include "register/combined_table.h"
 #include "register/dump.h"
 #include "register/register_writer.h"
 #include "transfer/send_register.h"
 
+namespace {
+
+// The engine keeps the tables it wrote open between statements. A run lets
+// them go when it ends, however it ends: Windows lets no one replace or
+// delete a file a process holds open and mapped, so a list kept would stop
+// the next unpacking from emptying the working folder, or the operator from
+// replacing a list.
+class ReleaseTablesAtEnd {
+ public:
+  ReleaseTablesAtEnd() = default;
+  ReleaseTablesAtEnd(const ReleaseTablesAtEnd&) = delete;
+  ReleaseTablesAtEnd& operator=(const ReleaseTablesAtEnd&) = delete;
+  ~ReleaseTablesAtEnd() { CloseCachedTables(); }
+};
+
+}  // namespace
+
 void ProcessingRun(RunWindow& window, const ServerSettings& server) {
+  const ReleaseTablesAtEnd release;
   const std::vector<std::string> ticked = window.TickedNames();
   if (ticked.empty()) {
     window.MessageBox(Cp1251("Ни один файл не выбран"), "", DialogButtons::Ok, DialogIcon::None);
     return;
   }
+
+  // A name the host cannot be reached by stops the run before it writes.
+  RefuseUnusableName(window.Directory());
+  for (const auto& list : ticked) RefuseUnusableName(list);
 
   for (const auto& list : ticked)
     RunStatement(window.Query1(), window.Directory(),

@@ -1,7 +1,6 @@
 #include "register/processing_run.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "ftp/ftp_test_server.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/file_list.h"
 #include "platform/temp_dir.h"
 #include "platform/text_file.h"
 #include "register/test_tables.h"
@@ -136,9 +136,9 @@ TEST_F(ProcessingRunTest, OneListIsNotRemapped) {
 }
 
 TEST_F(ProcessingRunTest, TwoBenefitListsSentToARealServerAnswerYes) {
-  TempDir serverRoot;
-  fs::create_directories(serverRoot.Path() / "tmp" / "kvoter");
-  PyFtpServer ftpd(serverRoot.Path().string());
+  PyFtpServer ftpd;
+  const fs::path inbox = ftpd.Root() / "tmp" / "kvoter";
+  fs::create_directories(inbox);
   server_.port = std::to_string(ftpd.Port());
   window_.benefit = true;
   window_.ticked = {"POSOB1.DBF", "POSOB2.DBF"};
@@ -146,7 +146,6 @@ TEST_F(ProcessingRunTest, TwoBenefitListsSentToARealServerAnswerYes) {
   ProcessingRun(window_, server_);
 
   EXPECT_EQ(Column("mrg7493.dbf", "B3"), "01,01,02,02,02,");
-  const fs::path inbox = serverRoot.Path() / "tmp" / "kvoter";
   const std::string reg = ReadBytes(dir_.Path() / "74931.txt");
   EXPECT_EQ(reg.size(), 5u * 210);
   EXPECT_EQ(ReadBytes(inbox / "74930537.s05"), reg);
@@ -156,6 +155,26 @@ TEST_F(ProcessingRunTest, TwoBenefitListsSentToARealServerAnswerYes) {
   EXPECT_FALSE(fs::exists(dir_.Path() / "7493.txt"));  // deleted on Yes
   EXPECT_EQ(window_.refills, 1);
 }
+
+#ifdef _WIN32
+// A list whose name holds a character 1251 lacks is listed with "?" in its
+// place, and ticking it stops the run before any list is changed.
+TEST_F(ProcessingRunTest, ANameHoldingACharacter1251LacksStopsTheRunBeforeAnyWrite) {
+  fs::copy_file(dir_.Path() / "PENS2.DBF", dir_.Path() / fs::path(u8"PENS日.DBF"));
+  const fs::path start = fs::current_path();
+  FileList list;
+  list.SetDirectory(dir_.Path().string());
+  fs::current_path(start);
+  ASSERT_EQ(std::count(list.Items().begin(), list.Items().end(), "PENS?.DBF"), 1);
+  window_.ticked = {"PENS1.DBF", "PENS?.DBF"};
+  EXPECT_EQ(
+      MessageOf([&] { ProcessingRun(window_, server_); }),
+      "Cannot use the name PENS?.DBF: it holds a character code page 1251 lacks (shown as ?)");
+  EXPECT_EQ(Column("PENS1.DBF", "LCHET"), "0,0,0,");
+  EXPECT_FALSE(fs::exists(dir_.Path() / "mrg7493.dbf"));
+  EXPECT_EQ(window_.refills, 0);
+}
+#endif
 
 TEST_F(ProcessingRunTest, ATickedTextFileStopsTheRunAtItsUpdate) {
   std::ofstream(dir_.Path() / "README.TXT") << "not a table\r\n";

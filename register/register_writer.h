@@ -23,7 +23,7 @@ struct RegisterSummary {
 
 // The benefit layout when `benefitLayout` is set, else the standard one.
 RegisterSummary WriteRegister(std::string directory, bool benefitLayout,
-                              FileSystem& fs = PosixFileSystem());
+                              FileSystem& fs = HostFileSystem());
 
 // The pieces of the register step.
 // The register record (without CR LF) of one dump line, numbered from 1.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bytes.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
 #include "platform/file_system_fake.h"
@@ -46,13 +47,15 @@ const DumpRow kRow = {"PETROV", "IVAN", "SERGEEVICH", "7493/0086", "408178100000
 
 class RegisterWriterTest : public ::testing::Test {
  protected:
+  TempDir tmp_{"register_writer_test."};
+
   void Put(const std::string& name, const std::string& bytes) const {
-    WriteBytes(dir_ + "/" + name, bytes);
+    WriteBytes(JoinPath(dir_, name), bytes);
   }
-  std::string Get(const std::string& name) const { return ReadBytes(dir_ + "/" + name); }
+  std::string Get(const std::string& name) const { return ReadBytes(JoinPath(dir_, name)); }
   std::set<std::string> Names() const {
     std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename());
+    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
     return names;
   }
   // A dump of `lines` lines of one layout, and the earlier run's outputs.
@@ -69,7 +72,6 @@ class RegisterWriterTest : public ::testing::Test {
     EXPECT_EQ(Names(), (std::set<std::string>{"7493.txt", "74931.txt", "74931.kkk"}));
   }
 
-  TempDir tmp_;
   std::string dir_ = tmp_.Path().string();
 };
 
@@ -223,7 +225,8 @@ TEST_F(RegisterWriterTest, AnAmountThatIsNoCountOfHundredthsTouchesNoOutput) {
       WriteRegister(dir_, true);
       ADD_FAILURE() << amount << " accepted";
     } catch (const ConvertError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(dir_ + "/7493.txt, line 2: '", 0), 0u) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind(JoinPath(dir_, "7493.txt") + ", line 2: '", 0), 0u)
+          << e.what();
     }
     ExpectEarlierOutputs();
   }
@@ -236,12 +239,12 @@ TEST_F(RegisterWriterTest, AnAmountThatIsNoCountOfHundredthsTouchesNoOutput) {
 
 TEST_F(RegisterWriterTest, AMissingDumpTouchesNoOutput) {
   PutDumpAndEarlierOutputs({});
-  fs::remove(dir_ + "/7493.txt");
+  fs::remove(JoinPath(dir_, "7493.txt"));
   try {
     WriteRegister(dir_, false);
     ADD_FAILURE();
   } catch (const InOutError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("Cannot open file " + dir_ + "/7493.txt", 0), 0u);
+    EXPECT_EQ(std::string(e.what()).rfind("Cannot open file " + JoinPath(dir_, "7493.txt"), 0), 0u);
   }
   EXPECT_EQ(Get("74931.txt"), "earlier register\r\n");
   EXPECT_EQ(Get("74931.kkk"), "earlier control\r\n");
@@ -263,7 +266,9 @@ TEST_F(RegisterWriterTest, AFailingRegisterLeavesBothEarlierFilesAndNoTemporary)
       WriteRegister(dir_, false, failing);
       ADD_FAILURE();
     } catch (const InOutError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("Cannot create file " + dir_ + "/74931.txt: ", 0), 0u)
+      EXPECT_EQ(std::string(e.what()).rfind(
+                    "Cannot create file " + JoinPath(dir_, "74931.txt") + ": ", 0),
+                0u)
           << e.what();
     }
     EXPECT_EQ(failing.faults, 1);
@@ -281,7 +286,8 @@ TEST_F(RegisterWriterTest, ADumpThatFailsWhileReadTouchesNoOutput) {
     WriteRegister(dir_, false, failing);
     ADD_FAILURE();
   } catch (const InOutError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("Cannot read file " + dir_ + "/7493.txt: ", 0), 0u)
+    EXPECT_EQ(
+        std::string(e.what()).rfind("Cannot read file " + JoinPath(dir_, "7493.txt") + ": ", 0), 0u)
         << e.what();
   }
   EXPECT_EQ(failing.faults, 1);
@@ -298,7 +304,9 @@ TEST_F(RegisterWriterTest, AFailingControlFileLeavesTheNewRegisterAndTheEarlierC
     WriteRegister(dir_, false, failing);
     ADD_FAILURE();
   } catch (const InOutError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("Cannot create file " + dir_ + "/74931.kkk: ", 0), 0u);
+    EXPECT_EQ(
+        std::string(e.what()).rfind("Cannot create file " + JoinPath(dir_, "74931.kkk") + ": ", 0),
+        0u);
   }
   EXPECT_EQ(Get("74931.txt"), RegisterRecord(DumpLine(kRow, false), 1, false) + "\r\n");
   EXPECT_EQ(Get("74931.kkk"), "earlier control\r\n");
@@ -314,7 +322,9 @@ TEST_F(RegisterWriterTest, ADirectoryThatCannotBeWrittenIsNamed) {
       WriteRegister(directory, false);
       ADD_FAILURE() << directory;
     } catch (const InOutError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("Cannot open file " + directory + "/7493.txt", 0), 0u);
+      EXPECT_EQ(
+          std::string(e.what()).rfind("Cannot open file " + JoinPath(directory, "7493.txt"), 0),
+          0u);
     }
   }
   EXPECT_EQ(Names(), std::set<std::string>{"plain"});

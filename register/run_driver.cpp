@@ -4,9 +4,8 @@
 // the imports are done and the dump begins, "E" when the register and the
 // control file are written (the summary is shown). Exit 0 after the run,
 // 1 with the message on stderr when it fails.
-#include <unistd.h>
-
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "ftp/ftp_client.h"
@@ -18,8 +17,8 @@
 namespace {
 
 void Report(char letter) {
-  while (write(STDOUT_FILENO, &letter, 1) < 0) {
-  }
+  std::fputc(letter, stdout);
+  std::fflush(stdout);
 }
 
 class DriverWindow : public RunWindow {
@@ -67,7 +66,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    if (chdir(argv[1]) != 0) throw InOutError(std::string("Cannot enter ") + argv[1]);
+    std::error_code error;
+    std::filesystem::current_path(argv[1], error);
+    if (error) throw InOutError(std::string("Cannot enter ") + argv[1]);
     DriverWindow window(argv[1], argv[2]);
     ProcessingRun(window, ServerSettings{"127.0.0.1", "21"});
   } catch (const Error& e) {

@@ -126,13 +126,13 @@ class SendRegisterTest : public ::testing::Test {
 };
 
 TEST_F(SendRegisterTest, StoresBothFilesOnARealServerAndDeletesTheDumpOnYes) {
-  TempDir root;
-  fs::create_directories(root.Path() / "tmp" / "kvoter");
-  PyFtpServer server(root.Path().string());
+  PyFtpServer server;
+  const fs::path inbox = server.Root() / "tmp" / "kvoter";
+  fs::create_directories(inbox);
   Send(server.Port());
 
-  EXPECT_TRUE(root.Read("tmp/kvoter/74930537.s05") == registerBytes_);
-  EXPECT_TRUE(root.Read("tmp/kvoter/74930537.k05") == controlBytes_);
+  EXPECT_TRUE(ReadBytes(inbox / "74930537.s05") == registerBytes_);
+  EXPECT_TRUE(ReadBytes(inbox / "74930537.k05") == controlBytes_);
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_EQ(dialogs_.shown[0].text, ResultText("74930537.s05"));
   EXPECT_EQ(dialogs_.shown[0].caption, Cp1251("Результат"));
@@ -146,13 +146,13 @@ TEST_F(SendRegisterTest, StoresBothFilesOnARealServerAndDeletesTheDumpOnYes) {
 }
 
 TEST_F(SendRegisterTest, KeepsTheDumpOnNoAndIgnoresAMissingDumpOnYes) {
-  TempDir root;
-  fs::create_directories(root.Path() / "tmp" / "kvoter");
-  PyFtpServer server(root.Path().string());
+  PyFtpServer server;
+  const fs::path inbox = server.Root() / "tmp" / "kvoter";
+  fs::create_directories(inbox);
   dialogs_.answers = {DialogAnswer::No};
   Send(server.Port(), "kvoter", "9:41:02");
   EXPECT_TRUE(DumpKept());
-  EXPECT_TRUE(root.Read("tmp/kvoter/74934102.s41") == registerBytes_);
+  EXPECT_TRUE(ReadBytes(inbox / "74934102.s41") == registerBytes_);
 
   fs::remove(work_.Path() / "7493.txt");
   Send(server.Port(), "kvoter", "10:41:03");
@@ -161,9 +161,9 @@ TEST_F(SendRegisterTest, KeepsTheDumpOnNoAndIgnoresAMissingDumpOnYes) {
 }
 
 TEST_F(SendRegisterTest, RefusedLoginOnARealServerShowsTheLoginMessageThenNotConnected) {
-  TempDir root;
-  fs::create_directories(root.Path() / "tmp" / "kvoter");
-  PyFtpServer server(root.Path().string());
+  PyFtpServer server;
+  const fs::path inbox = server.Root() / "tmp" / "kvoter";
+  fs::create_directories(inbox);
   try {
     Send(server.Port(), "wrong");
     ADD_FAILURE() << "no error";
@@ -174,7 +174,7 @@ TEST_F(SendRegisterTest, RefusedLoginOnARealServerShowsTheLoginMessageThenNotCon
   EXPECT_EQ(dialogs_.shown[0].caption, "");
   EXPECT_EQ(dialogs_.shown[0].buttons, DialogButtons::Ok);
   EXPECT_EQ(dialogs_.shown[0].icon, DialogIcon::None);
-  EXPECT_TRUE(fs::is_empty(root.Path() / "tmp" / "kvoter"));
+  EXPECT_TRUE(fs::is_empty(inbox));
   EXPECT_TRUE(DumpKept());
 }
 

@@ -1,5 +1,5 @@
-#include "ftp/socket.h"
-
+// The socket layer on POSIX: BSD sockets opened non-blocking and
+// close-on-exec, poll(2) for the waits, strerror for the reasons.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -10,13 +10,15 @@
 #include <cerrno>
 #include <cstring>
 
-#include "ftp/ftp_error.h"
+#include "platform/socket.h"
 
 namespace {
 
 [[noreturn]] void RaiseSystem(const std::string& what, int code) {
-  throw FtpError(what + ": " + std::strerror(code));
+  throw NetworkError(what + ": " + std::strerror(code));
 }
+
+int Fd(const Socket& socket) { return static_cast<int>(socket.Handle()); }
 
 sockaddr_in ToAddress(const Endpoint& endpoint) {
   sockaddr_in a{};
@@ -33,48 +35,28 @@ Endpoint FromAddress(const sockaddr_in& a) {
 Socket NewTcpSocket() {
   int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (handle < 0) RaiseSystem("Cannot create a socket", errno);
-  return Socket(handle);
+  return Socket(static_cast<SocketHandle>(handle));
 }
 
 }  // namespace
 
-Socket::Socket(Socket&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
-
-Socket& Socket::operator=(Socket&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.handle_;
-    other.handle_ = -1;
-  }
-  return *this;
-}
-
-Socket::~Socket() { Close(); }
-
 void Socket::Close() {
-  if (handle_ >= 0) ::close(handle_);
-  handle_ = -1;
+  if (Valid()) ::close(Fd(*this));
+  handle_ = kNoSocket;
 }
 
-bool ParseIpv4(const std::string& text, uint32_t& address) {
-  in_addr a{};
-  if (::inet_pton(AF_INET, text.c_str(), &a) != 1) return false;
-  address = ntohl(a.s_addr);
-  return true;
-}
-
-std::string FormatEndpoint(const Endpoint& endpoint) {
-  in_addr a{};
-  a.s_addr = htonl(endpoint.address);
-  char text[INET_ADDRSTRLEN] = {};
-  ::inet_ntop(AF_INET, &a, text, sizeof text);
-  return std::string(text) + ":" + std::to_string(endpoint.port);
-}
-
-Socket StartConnect(const Endpoint& peer) {
+Socket StartConnect(const Endpoint& peer, const ConnectOptions& options) {
   Socket s = NewTcpSocket();
+  if (options.receiveBufferBytes > 0)
+    ::setsockopt(Fd(s), SOL_SOCKET, SO_RCVBUF, &options.receiveBufferBytes,
+                 sizeof options.receiveBufferBytes);
+  if (options.from != 0) {
+    sockaddr_in from = ToAddress(Endpoint{options.from, 0});
+    if (::bind(Fd(s), reinterpret_cast<sockaddr*>(&from), sizeof from) != 0)
+      RaiseSystem("Cannot bind to " + FormatEndpoint(Endpoint{options.from, 0}), errno);
+  }
   sockaddr_in a = ToAddress(peer);
-  if (::connect(s.Handle(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno != EINPROGRESS)
+  if (::connect(Fd(s), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno != EINPROGRESS)
     RaiseSystem("Cannot connect to " + FormatEndpoint(peer), errno);
   return s;
 }
@@ -82,22 +64,22 @@ Socket StartConnect(const Endpoint& peer) {
 std::string ConnectOutcome(const Socket& socket) {
   int code = 0;
   socklen_t size = sizeof code;
-  if (::getsockopt(socket.Handle(), SOL_SOCKET, SO_ERROR, &code, &size) != 0) code = errno;
+  if (::getsockopt(Fd(socket), SOL_SOCKET, SO_ERROR, &code, &size) != 0) code = errno;
   return code == 0 ? std::string() : std::string(std::strerror(code));
 }
 
-Socket ListenOn(uint32_t address) {
+Socket ListenOn(uint32_t address, int backlog) {
   Socket s = NewTcpSocket();
   sockaddr_in a = ToAddress(Endpoint{address, 0});
-  if (::bind(s.Handle(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+  if (::bind(Fd(s), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
     RaiseSystem("Cannot bind a data port on " + FormatEndpoint(Endpoint{address, 0}), errno);
-  if (::listen(s.Handle(), 1) != 0) RaiseSystem("Cannot listen on the data port", errno);
+  if (::listen(Fd(s), backlog) != 0) RaiseSystem("Cannot listen on the data port", errno);
   return s;
 }
 
 Socket AcceptWaiting(const Socket& listener) {
-  int handle = ::accept4(listener.Handle(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-  if (handle >= 0) return Socket(handle);
+  int handle = ::accept4(Fd(listener), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  if (handle >= 0) return Socket(static_cast<SocketHandle>(handle));
   if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED)
     return Socket();
   RaiseSystem("Cannot accept the data connection", errno);
@@ -106,7 +88,7 @@ Socket AcceptWaiting(const Socket& listener) {
 Endpoint LocalEndpoint(const Socket& socket) {
   sockaddr_in a{};
   socklen_t size = sizeof a;
-  if (::getsockname(socket.Handle(), reinterpret_cast<sockaddr*>(&a), &size) != 0)
+  if (::getsockname(Fd(socket), reinterpret_cast<sockaddr*>(&a), &size) != 0)
     RaiseSystem("Cannot read the local address", errno);
   return FromAddress(a);
 }
@@ -114,14 +96,14 @@ Endpoint LocalEndpoint(const Socket& socket) {
 Endpoint PeerEndpoint(const Socket& socket) {
   sockaddr_in a{};
   socklen_t size = sizeof a;
-  if (::getpeername(socket.Handle(), reinterpret_cast<sockaddr*>(&a), &size) != 0)
+  if (::getpeername(Fd(socket), reinterpret_cast<sockaddr*>(&a), &size) != 0)
     RaiseSystem("Cannot read the peer address", errno);
   return FromAddress(a);
 }
 
 size_t SendSome(const Socket& socket, const char* data, size_t size) {
   for (;;) {
-    ssize_t n = ::send(socket.Handle(), data, size, MSG_NOSIGNAL);
+    ssize_t n = ::send(Fd(socket), data, size, MSG_NOSIGNAL);
     if (n >= 0) return static_cast<size_t>(n);
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
@@ -131,7 +113,7 @@ size_t SendSome(const Socket& socket, const char* data, size_t size) {
 
 long ReceiveSome(const Socket& socket, char* data, size_t size) {
   for (;;) {
-    ssize_t n = ::recv(socket.Handle(), data, size, 0);
+    ssize_t n = ::recv(Fd(socket), data, size, 0);
     if (n >= 0) return static_cast<long>(n);
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return -1;
@@ -140,21 +122,20 @@ long ReceiveSome(const Socket& socket, char* data, size_t size) {
 }
 
 void ShutdownSending(const Socket& socket) {
-  if (::shutdown(socket.Handle(), SHUT_WR) != 0) RaiseSystem("Cannot close the data stream", errno);
+  if (::shutdown(Fd(socket), SHUT_WR) != 0) RaiseSystem("Cannot close the data stream", errno);
 }
 
 void ResetConnection(Socket& socket) {
   if (!socket.Valid()) return;
   linger immediately{1, 0};
-  ::setsockopt(socket.Handle(), SOL_SOCKET, SO_LINGER, &immediately, sizeof immediately);
+  ::setsockopt(Fd(socket), SOL_SOCKET, SO_LINGER, &immediately, sizeof immediately);
   socket.Close();
 }
 
 void PollSockets(std::vector<PollEntry>& entries, int timeoutMs) {
   std::vector<pollfd> fds;
   for (const PollEntry& e : entries)
-    fds.push_back(
-        pollfd{e.socket->Handle(), static_cast<short>(e.forWriting ? POLLOUT : POLLIN), 0});
+    fds.push_back(pollfd{Fd(*e.socket), static_cast<short>(e.forWriting ? POLLOUT : POLLIN), 0});
   int n = ::poll(fds.data(), fds.size(), timeoutMs < 0 ? 0 : timeoutMs);
   if (n < 0 && errno != EINTR) RaiseSystem("Cannot wait on the network", errno);
   for (size_t i = 0; i < entries.size(); ++i) entries[i].ready = n > 0 && fds[i].revents != 0;

@@ -1,0 +1,111 @@
+# The Windows build's test set-up, included by the top CMakeLists.txt when
+# cross-building (cmake/mingw-w64.cmake). GoogleTest is built from its Debian
+# sources; each test case is listed under wine when CTest starts and runs as a
+# test of its own. Sources that still call POSIX directly are left out and
+# named at configure time, with the tests that need them.
+
+set(KVOTER_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources (package googletest)")
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${KVOTER_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+
+# Not yet built for Windows, as paths from the project root: they still use
+# POSIX calls (files, listing, processes, sockets) or need sources that do.
+set(KVOTER_WINDOWS_PENDING
+)
+# Libraries and programs not built for Windows yet (every source pending, or
+# linking one that is); test programs do not link them there.
+set(KVOTER_WINDOWS_PENDING_TARGETS
+)
+
+function(kvoter_windows_pending_source out target_dir source)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${target_dir}/${source})
+  if(rel IN_LIST KVOTER_WINDOWS_PENDING)
+    set(${out} ${rel} PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# kvoter_windows_test_sources(NAME SOURCES_VAR LIBS_VAR): leaves out of both
+# lists what is not yet built for Windows.
+function(kvoter_windows_test_sources name sources_var libs_var)
+  set(kept)
+  set(left)
+  foreach(src ${${sources_var}})
+    kvoter_windows_pending_source(rel ${CMAKE_CURRENT_SOURCE_DIR} ${src})
+    if(rel)
+      list(APPEND left ${rel})
+    else()
+      list(APPEND kept ${src})
+    endif()
+  endforeach()
+  set(libs ${${libs_var}})
+  list(REMOVE_ITEM libs ${KVOTER_WINDOWS_PENDING_TARGETS})
+  if(left)
+    string(REPLACE ";" " " left "${left}")
+    message(STATUS "Not yet built for Windows: ${name}: ${left}")
+  endif()
+  set(${sources_var} ${kept} PARENT_SCOPE)
+  set(${libs_var} ${libs} PARENT_SCOPE)
+endfunction()
+
+# Programs of the Windows tests that stand in for Linux ones (arj.exe), first
+# on the tests' PATH.
+set(KVOTER_TEST_BIN ${CMAKE_BINARY_DIR}/test-bin)
+
+# Registers every test case of NAME, listed by running it under wine when
+# CTest starts. wine runs each with the tests' environment, given here once
+# (a test property could carry only one variable): paths as Windows paths, as
+# wine shows the Linux root as drive Z:.
+function(kvoter_windows_add_tests name)
+  string(REPLACE "/" "\\" test_bin "Z:${KVOTER_TEST_BIN}")
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "${CMAKE_COMMAND};-E;env;KVOTER_SOURCE_DIR=Z:${PROJECT_SOURCE_DIR};KVOTER_FTP_SERVER=Z:${KVOTER_FTP_STATE};WINEPATH=${test_bin};${CMAKE_CROSSCOMPILING_EMULATOR}")
+  gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES TIMEOUT 600 ${ARGN})
+endfunction()
+
+function(kvoter_windows_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    if(NOT sub MATCHES "/googletest")
+      kvoter_windows_collect_targets(${sub} more)
+      list(APPEND targets ${more})
+    endif()
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Leaves the pending sources out of every library and program, and the
+# pending targets out of the default build.
+function(kvoter_windows_drop_pending_sources)
+  kvoter_windows_collect_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "LIBRARY|EXECUTABLE")
+      continue()
+    endif()
+    if(target IN_LIST KVOTER_WINDOWS_PENDING_TARGETS)
+      set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+      message(STATUS "Not yet built for Windows: ${target}")
+      continue()
+    endif()
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    set(kept)
+    foreach(src ${sources})
+      kvoter_windows_pending_source(rel ${dir} ${src})
+      if(NOT rel)
+        list(APPEND kept ${src})
+      endif()
+    endforeach()
+    set_target_properties(${target} PROPERTIES SOURCES "${kept}")
+  endforeach()
+endfunction()
