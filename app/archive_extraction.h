@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/file_list.h"
+#include "platform/file_system.h"
 #include "platform/process.h"
 
 struct WorkFolder {
@@ -35,5 +36,6 @@ class ExtractionWindow {
 
 inline constexpr int kArchiverTimeoutMs = 120000;
 
+// The folders are examined, made and emptied through `fs`.
 void ExtractArchive(ExtractionWindow& window, const WorkFolder& work, ProcessRunner& runner,
-                    int timeoutMs = kArchiverTimeoutMs);
+                    int timeoutMs = kArchiverTimeoutMs, FileSystem& fs = HostFileSystem());
