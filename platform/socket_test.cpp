@@ -157,8 +157,7 @@ TEST(Socket, NamesARefusedConnectionInTheSameWordsOnEveryHost) {
 }
 
 TEST(Socket, ReportsAResetByThePeerAsLostInTheSameWordsOnEveryHost) {
-  if (UnderWine())
-    GTEST_SKIP() << "wine closes a socket lingering 0 s with a plain end of stream, no reset";
+  if (UnderWine()) GTEST_SKIP() << "wine reports a reset by the peer as a plain end of stream";
   Pair pair = Connected();
   ResetConnection(pair.server);
   EXPECT_FALSE(pair.server.Valid());
