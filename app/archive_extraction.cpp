@@ -12,20 +12,20 @@ namespace {
   throw InOutError("Cannot create " + HostNameForDisplay(folder) + " directory.");
 }
 
-bool IsFolder(const std::string& path) {
-  return HostFileSystem().KindOf(path, true) == PathKind::Folder;
+bool IsFolder(FileSystem& fs, const std::string& path) {
+  return fs.KindOf(path, true) == PathKind::Folder;
 }
 
-bool IsFile(const std::string& path) {
-  const PathKind kind = HostFileSystem().KindOf(path, true);
+bool IsFile(FileSystem& fs, const std::string& path) {
+  const PathKind kind = fs.KindOf(path, true);
   return kind != PathKind::Nothing && kind != PathKind::Folder && kind != PathKind::ForeignFolder;
 }
 
 // The working folder when it exists and may be emptied: a real folder of
 // this user, not a link (or junction) to somewhere else. Absent: false.
 // Unsafe: refused.
-bool SafeWorkFolderExists(const std::string& folder) {
-  switch (HostFileSystem().KindOf(folder, false)) {
+bool SafeWorkFolderExists(FileSystem& fs, const std::string& folder) {
+  switch (fs.KindOf(folder, false)) {
     case PathKind::Nothing:
       return false;
     case PathKind::Folder:
@@ -55,7 +55,7 @@ WorkFolder DefaultWorkFolder() { return {"/tmp", "/tmp/pen"}; }
 #endif
 
 void ExtractArchive(ExtractionWindow& window, const WorkFolder& work, ProcessRunner& runner,
-                    int timeoutMs) {
+                    int timeoutMs, FileSystem& fs) {
   // An archive the host cannot be reached by stops the unpacking before the
   // working folder is touched.
   const std::optional<std::string> ticked = window.FirstTickedName();
@@ -64,16 +64,16 @@ void ExtractArchive(ExtractionWindow& window, const WorkFolder& work, ProcessRun
     RefuseUnusableName(DirectoryOfPath(window.OpenDialogFileName()));
   }
 
-  FileSystem& fs = HostFileSystem();
-  if (!IsFolder(work.parent) && fs.MakeFolder(work.parent, false) != 0) CannotCreate(work.parent);
+  if (!IsFolder(fs, work.parent) && fs.MakeFolder(work.parent, false) != 0)
+    CannotCreate(work.parent);
 
   FileList& files = window.FileListBox1();
-  if (SafeWorkFolderExists(work.folder)) {
+  if (SafeWorkFolderExists(fs, work.folder)) {
     files.SetDirectory(work.folder);
     files.Update();
     const auto names = files.Items();
     for (const auto& name : names) {
-      if (IsFile(name)) fs.Remove(JoinPath(work.folder, name));  // a failure leaves the file
+      if (IsFile(fs, name)) fs.Remove(JoinPath(work.folder, name));  // a failure leaves the file
     }
   } else if (fs.MakeFolder(work.folder, true) != 0) {
     CannotCreate(work.folder);

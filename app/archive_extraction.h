@@ -3,19 +3,22 @@
 // folder is emptied or created first; the first ticked item is unpacked by
 // the archiver, started directly with an argument list and a bounded wait;
 // the folder's files then replace the check list. Refuses a working folder
-// that is a symbolic link or belongs to another user, so emptying it never
-// deletes through a link planted in a shared folder. Raises InOutError.
+// that is a symbolic link (on Windows any reparse point: a junction too) or
+// belongs to another user, so emptying it never deletes through a link
+// planted in a shared folder, and a ticked name the host cannot be reached
+// by, before anything is touched. Raises InOutError.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "platform/file_list.h"
+#include "platform/file_system.h"
 #include "platform/process.h"
 
 struct WorkFolder {
-  std::string parent;  // "/tmp" on POSIX
-  std::string folder;  // "/tmp/pen"
+  std::string parent;  // "/tmp" on POSIX, "c:\tmp" on Windows
+  std::string folder;  // "/tmp/pen", "c:\tmp\pen"
 };
 WorkFolder DefaultWorkFolder();
 
@@ -33,5 +36,6 @@ class ExtractionWindow {
 
 inline constexpr int kArchiverTimeoutMs = 120000;
 
+// The folders are examined, made and emptied through `fs`.
 void ExtractArchive(ExtractionWindow& window, const WorkFolder& work, ProcessRunner& runner,
-                    int timeoutMs = kArchiverTimeoutMs);
+                    int timeoutMs = kArchiverTimeoutMs, FileSystem& fs = HostFileSystem());

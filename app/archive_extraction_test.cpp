@@ -10,6 +10,7 @@
 
 #include "platform/bytes.h"
 #include "platform/error.h"
+#include "platform/file_system_fake.h"
 #include "platform/temp_dir.h"
 
 namespace {
@@ -162,6 +163,31 @@ TEST_F(ExtractArchiveTest, RefusesUnsafeOrUncreatableWorkFolders) {
   } catch (const InOutError& e) {
     EXPECT_EQ(std::string(e.what()), "Cannot create " + bad.parent + " directory.");
   }
+  EXPECT_TRUE(runner.calls.empty());
+}
+
+// A working folder the host reports as a link (on Windows any reparse
+// point: a junction too, which wine cannot make) is refused, not emptied.
+TEST_F(ExtractArchiveTest, RefusesAWorkFolderTheHostReportsAsALink) {
+  class LinkedWorkFolder : public FailingFileSystem {
+   public:
+    explicit LinkedWorkFolder(std::string folder) : folder_(std::move(folder)) {}
+    PathKind KindOf(const std::string& path, bool followLinks) override {
+      if (path == folder_ && !followLinks) return PathKind::Link;
+      return FailingFileSystem::KindOf(path, followLinks);
+    }
+
+   private:
+    std::string folder_;
+  };
+  fs::create_directories(work_.folder);
+  WriteBytes(fs::path(work_.folder) / "PRECIOUS.DBF", "keep");
+  LinkedWorkFolder host(work_.folder);
+  FakeWindow w;
+  RecordingRunner runner;
+  EXPECT_EQ(MessageOf([&] { ExtractArchive(w, work_, runner, kArchiverTimeoutMs, host); }),
+            "Cannot create " + work_.folder + " directory.");
+  EXPECT_TRUE(fs::exists(fs::path(work_.folder) / "PRECIOUS.DBF"));
   EXPECT_TRUE(runner.calls.empty());
 }
 

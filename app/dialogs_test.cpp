@@ -11,6 +11,8 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/temp_dir.h"
+
 namespace {
 
 // Runs `answer` on the modal dialog once it is up.
@@ -50,8 +52,8 @@ TEST(QtWindowDialogs, MessageBoxesShowTheTextsConvertedFrom1251) {
 
 TEST(QtWindowDialogs, TheOpenDialogOffersEveryFileAndGivesItsFullName) {
   namespace fs = std::filesystem;
-  std::string pattern = (fs::temp_directory_path() / "dialogs_XXXXXX").string();
-  const fs::path dir = mkdtemp(pattern.data());
+  const TempDir tmp("dialogs_");
+  const fs::path& dir = tmp.Path();
   const std::string name = "\xd0\xa1\xd0\xbf\xd0\xb8\xd1\x81\xd0\xbe\xd0\xba.dbf";  // UTF-8
   std::ofstream(dir / name) << "x";
   QtWindowDialogs dialogs(nullptr);
@@ -72,7 +74,6 @@ TEST(QtWindowDialogs, TheOpenDialogOffersEveryFileAndGivesItsFullName) {
   WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
   EXPECT_FALSE(dialogs.OpenFile(path));
   EXPECT_EQ(path, (dir / name).string());
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "app/form1.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,6 +17,7 @@
 
 #include "app/scripted_dialogs.h"
 #include "platform/error.h"
+#include "platform/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -27,14 +27,9 @@ using Names = std::vector<std::string>;
 
 class WindowTest : public testing::Test {
  protected:
-  WindowTest() {
-    std::string pattern = (fs::temp_directory_path() / "form1_XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-  }
   ~WindowTest() override {
     form_.reset();
     fs::current_path(start_);
-    fs::remove_all(dir_);
   }
 
   void File(const std::string& name) { std::ofstream(dir_ / name) << "x"; }
@@ -69,7 +64,8 @@ class WindowTest : public testing::Test {
   }
 
   fs::path start_ = fs::current_path();
-  fs::path dir_;
+  TempDir tmp_{"form1_"};
+  fs::path dir_ = tmp_.Path();
   ScriptedDialogs* dialogs_ = nullptr;
   std::unique_ptr<TForm1> form_;
   int runs_ = 0;

@@ -211,6 +211,10 @@ TEST_F(ReadTest, UnknownFieldsAndStatementsThatAreNoSelectAreRefused) {
 // The statement opens the file by the host's bytes (UTF-8 here); the
 // message shows the name as 1251 letters.
 TEST_F(ReadTest, CyrillicTableNamesShowAsTheirLettersInErrors) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the host's UTF-8 names of this test are POSIX's; Windows names are 1251 at "
+                  "the boundary and shown as they are";
+#endif
   CopyFixture("not_a_table.dbf", "Список.dbf");
   const std::string dir = Dir();
   const struct {

@@ -473,6 +473,7 @@ TEST_F(WriteTest, IntegerColumnsAreWrittenInUpdatesAndInserts) {
   }
 
   CloseCachedTables();
+  KVOTER_SKIP_ON_WINDOWS_LINUX_PROGRAM();
   const auto r = dbtest::RunCommand(
       "/usr/bin/python3 -c \"import sys, dbfread\n"
       "for rec in dbfread.DBF(sys.argv[1]):\n"

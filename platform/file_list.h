@@ -1,10 +1,12 @@
 // FileList: the hidden list of one directory's plain, visible files, as the
 // window and the processing run see it. Pointing it at a directory or
 // refreshing it makes that directory the process's current directory.
-// Names are the host's own bytes, bare (no path), sorted without regard to
-// ASCII case (ties broken by bytes). Subdirectories, names starting with "."
-// and anything that is not a regular file (dangling links, devices, links
-// to folders) are left out; a link to a regular file is listed.
+// Names are bare (no path), sorted without regard to ASCII case (ties
+// broken by bytes). POSIX: the host's own bytes; subdirectories, names
+// starting with "." and anything that is not a regular file (dangling
+// links, devices, links to folders) are left out, a link to a regular file
+// is listed. Windows: names in 1251 ("?" for a character 1251 lacks);
+// subdirectories and files marked hidden or system are left out.
 // A directory that cannot be entered or read raises InOutError naming it;
 // the list is then unchanged. The reader must outlive the list.
 #pragma once

@@ -131,9 +131,14 @@ TEST_F(FileListTest, ADirectoryThatCannotBeEnteredRaisesNamingItAndChangesNothin
 }
 
 TEST_F(FileListTest, ACyrillicDirectoryShowsAsItsLettersInTheError) {
+#ifdef _WIN32
+  const std::string name = Cp1251("Выплаты");  // names are 1251 at the boundary
+#else
+  const std::string name = "Выплаты";  // the host's UTF-8 bytes
+#endif
   FileList list;
   EXPECT_EQ(MessageOf([&] {
-              list.SetDirectory((dir_.Path() / "Выплаты").string());
+              list.SetDirectory(dir_.Path().string() + "/" + name);
             }).rfind("Cannot open directory " + dir_.Path().string() + Cp1251("/Выплаты: "), 0),
             0u);
 }

@@ -89,7 +89,10 @@ FileIdentity FromInformation(const BY_HANDLE_FILE_INFORMATION& info) {
   id.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   const uint64_t ticks = (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
                          info.ftLastWriteTime.dwLowDateTime;
-  id.modifiedNs = static_cast<int64_t>(ticks) * 100;
+  // Hundreds of nanoseconds since 1601, counted from 1970 so that the
+  // nanoseconds fit.
+  constexpr uint64_t k1970 = 116444736000000000;
+  id.modifiedNs = (static_cast<int64_t>(ticks) - static_cast<int64_t>(k1970)) * 100;
   return id;
 }
 

@@ -153,13 +153,17 @@ TEST_F(TextFileTest, AnUnwritableDirectoryIsReportedByThePathGiven) {
 // Host names are UTF-8 here, or 866 bytes from a DOS archive; messages are
 // 1251 text and show either as its letters.
 TEST_F(TextFileTest, CyrillicNamesShowAsTheirLettersInTheMessages) {
-  const std::string dos = Utf8ToCp866("ПОСОБИЕ");
   const struct {
     std::string path;
     std::string shown;
   } cases[] = {
+#ifdef _WIN32
+      // Names are 1251 at the Windows boundary already: shown as they are.
+      {Path(Cp1251("Нет/Пенсии.txt")), Path(Cp1251("Нет/Пенсии.txt"))},
+#else
       {Path("Нет/Пенсии.txt"), Cp1251(Path("Нет/Пенсии.txt"))},
-      {Path(dos + "/74931.txt"), Path(Cp1251("ПОСОБИЕ") + "/74931.txt")},
+      {Path(Utf8ToCp866("ПОСОБИЕ") + "/74931.txt"), Path(Cp1251("ПОСОБИЕ") + "/74931.txt")},
+#endif
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MessageOf([&] {
