@@ -39,6 +39,10 @@ bool SafeWorkFolderExists(FileSystem& fs, const std::string& folder) {
   CannotCreate(folder);
 }
 
+const std::string& CreatedAs(const std::string& spelling, const std::string& tested) {
+  return spelling.empty() ? tested : spelling;
+}
+
 // The folder with the host's separator at its end, which tells the
 // archiver that it is the destination.
 std::string AsDestination(const std::string& folder) {
@@ -49,7 +53,7 @@ std::string AsDestination(const std::string& folder) {
 }  // namespace
 
 #ifdef _WIN32
-WorkFolder DefaultWorkFolder() { return {"c:\\tmp", "c:\\tmp\\pen"}; }
+WorkFolder DefaultWorkFolder() { return {"c:\\tmp", "c:\\tmp\\pen", "C:\\tmp", "C:\\tmp\\pen"}; }
 #else
 WorkFolder DefaultWorkFolder() { return {"/tmp", "/tmp/pen"}; }
 #endif
@@ -64,7 +68,8 @@ void ExtractArchive(ExtractionWindow& window, const WorkFolder& work, ProcessRun
     RefuseUnusableName(DirectoryOfPath(window.OpenDialogFileName()));
   }
 
-  if (!IsFolder(fs, work.parent) && fs.MakeFolder(work.parent, false) != 0)
+  if (!IsFolder(fs, work.parent) &&
+      fs.MakeFolder(CreatedAs(work.parentCreated, work.parent), false) != 0)
     CannotCreate(work.parent);
 
   FileList& files = window.FileListBox1();
@@ -75,7 +80,7 @@ void ExtractArchive(ExtractionWindow& window, const WorkFolder& work, ProcessRun
     for (const auto& name : names) {
       if (IsFile(fs, name)) fs.Remove(JoinPath(work.folder, name));  // a failure leaves the file
     }
-  } else if (fs.MakeFolder(work.folder, true) != 0) {
+  } else if (fs.MakeFolder(CreatedAs(work.folderCreated, work.folder), true) != 0) {
     CannotCreate(work.folder);
   }
 

@@ -19,6 +19,11 @@
 struct WorkFolder {
   std::string parent;  // "/tmp" on POSIX, "c:\tmp" on Windows
   std::string folder;  // "/tmp/pen", "c:\tmp\pen"
+  // The spellings the folders are created under, when they differ from the
+  // ones tested and listed ("C:\tmp", "C:\tmp\pen" on Windows, where both
+  // name the same folder). Empty: the same.
+  std::string parentCreated = {};
+  std::string folderCreated = {};
 };
 WorkFolder DefaultWorkFolder();
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "platform/bytes.h"
 #include "platform/error.h"
@@ -189,6 +190,30 @@ TEST_F(ExtractArchiveTest, RefusesAWorkFolderTheHostReportsAsALink) {
             "Cannot create " + work_.folder + " directory.");
   EXPECT_TRUE(fs::exists(fs::path(work_.folder) / "PRECIOUS.DBF"));
   EXPECT_TRUE(runner.calls.empty());
+}
+
+// The folders are tested and listed under one spelling and created under
+// another ("c:\tmp" and "C:\tmp" on Windows, one folder there).
+TEST_F(ExtractArchiveTest, CreatesTheFoldersUnderTheirCreationSpelling) {
+  class RecordingFolders : public FailingFileSystem {
+   public:
+    std::vector<std::string> made;
+    std::map<std::string, std::string> real;  // creation spelling -> folder
+    int MakeFolder(const std::string& path, bool ownerOnly) override {
+      made.push_back(path);
+      return FailingFileSystem::MakeFolder(real.at(path), ownerOnly);
+    }
+  };
+  RecordingFolders host;
+  WorkFolder work = work_;
+  work.parentCreated = "PARENT";
+  work.folderCreated = "FOLDER";
+  host.real = {{"PARENT", work.parent}, {"FOLDER", work.folder}};
+  FakeWindow w;
+  RecordingRunner runner;
+  ExtractArchive(w, work, runner, kArchiverTimeoutMs, host);
+  EXPECT_EQ(host.made, (std::vector<std::string>{"PARENT", "FOLDER"}));
+  EXPECT_TRUE(fs::is_directory(work.folder));
 }
 
 TEST_F(ExtractArchiveTest, StopsAnArchiverThatNeverEnds) {
