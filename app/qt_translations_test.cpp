@@ -117,10 +117,13 @@ TEST_F(RussianQtTexts, TheOpenDialogAndTheSummaryPromptSpeakRussianUnderTheCLoca
     const QList<QAbstractButton*> buttons = box->buttons();
     EXPECT_EQ(Texts(buttons),
               QStringList({QString::fromUtf8("Открыть"), QString::fromUtf8("Отмена")}));
+    EXPECT_NE(ButtonNamed(buttons, QString::fromUtf8("Открыть")), nullptr);
+    // The Open button is enabled only once the dialog's file model, filled
+    // in the background, holds the chosen file; accepting does not wait for
+    // that, so the choice cannot depend on how busy the machine is.
     dialog.selectFile(chosen);
-    QAbstractButton* open = ButtonNamed(buttons, QString::fromUtf8("Открыть"));
-    ASSERT_NE(open, nullptr);
-    open->click();
+    static_cast<QDialog&>(dialog).accept();  // QFileDialog::accept, through QDialog
+    EXPECT_FALSE(dialog.isVisible()) << "the dialog refused " << chosen.toStdString();
   });
   form.show();
   ASSERT_TRUE(opened);
