@@ -26,7 +26,7 @@ TEST(HostNamesWindowsTest, DirectoriesAreTheSameWithoutRegardToCase) {
 }
 
 TEST(HostNamesWindowsTest, NamesAre1251AtTheBoundaryAlready) {
-  for (const std::string name :
+  for (const std::string& name :
        {std::string("c:\\data\\SPISOK.DBF"), Cp1251("Пенсии.dbf"), std::string("what?.dbf")})
     EXPECT_EQ(HostNameForDisplay(name), name);
 }
