@@ -9,23 +9,23 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system_fake.h"
 #include "platform/text_file.h"
 
 namespace {
 
 // A file held in memory that answers each read with a piece of a size
-// drawn from a small generator.
-class PieceFileSystem : public FileSystem {
+// drawn from a small generator. Only the reading goes through it; nothing
+// else is asked of it.
+class PieceFileSystem : public FailingFileSystem {
  public:
   PieceFileSystem(std::string_view bytes, uint32_t seed) : bytes_(bytes), state_(seed | 1) {}
 
-  int CreateTemporary(const std::string&, int&, std::string&) override { return 30; }
-  int Write(int, const char*, size_t) override { return 30; }
-  int OpenForReading(const std::string&, int& handle) override {
+  int OpenForReading(const std::string&, FileHandle& handle) override {
     handle = 3;
     return 0;
   }
-  int Read(int, char* data, size_t capacity, size_t& got) override {
+  int Read(FileHandle, char* data, size_t capacity, size_t& got) override {
     state_ = state_ * 1103515245u + 12345u;
     const uint32_t r = state_ >> 16;
     size_t piece = (r & 3) == 0 ? capacity : 1 + r % 7;
@@ -35,9 +35,7 @@ class PieceFileSystem : public FileSystem {
     got = piece;
     return 0;
   }
-  int Close(int) override { return 0; }
-  int Rename(const std::string&, const std::string&) override { return 30; }
-  void Remove(const std::string&) override {}
+  int Close(FileHandle) override { return 0; }
 
  private:
   std::string_view bytes_;
