@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-#include "app/error_dialog.h"
 #include "app/form_run_window.h"
 #include "app/virtual_keys.h"
+#include "form/error_dialog.h"
 #include "register/text.h"
 
 namespace {
@@ -175,7 +175,9 @@ void TForm1::command(const std::function<void()>& body) {
 }
 
 void TForm1::processingRun() {
-  command([this] { ProcessingRun(*runWindow_, settings_.server); });
+  command([this] {
+    ProcessingRun(*runWindow_, RunServices{Query1, Query2, ftp, clock_}, settings_.server);
+  });
 }
 
 void TForm1::unpack() {

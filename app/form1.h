@@ -16,7 +16,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/archive_extraction.h"
+#include "form/archive_extraction.h"
 #include "app/check_list_box.h"
 #include "app/dialogs.h"
 #include "app/form_import_view.h"

@@ -29,10 +29,6 @@ void FormRunWindow::RefillCheckList() {
   form_.FileListBox1.Update();
   form_.CheckListBox1->AssignItems(form_.FileListBox1.Items());
 }
-Query& FormRunWindow::Query1() { return form_.Query1; }
-Query& FormRunWindow::Query2() { return form_.Query2; }
-FtpClient& FormRunWindow::Ftp() { return form_.ftp; }
-const Clock& FormRunWindow::LocalClock() { return form_.LocalClock(); }
 
 std::optional<std::string> FormRunWindow::FirstTickedName() {
   for (int i = 0; i < form_.CheckListBox1->Count(); ++i)
@@ -40,7 +36,7 @@ std::optional<std::string> FormRunWindow::FirstTickedName() {
   return std::nullopt;
 }
 std::string FormRunWindow::OpenDialogFileName() { return form_.OpenDialog1.FileName; }
-FileList& FormRunWindow::FileListBox1() { return form_.FileListBox1; }
+FileList& FormRunWindow::HiddenFileList() { return form_.FileListBox1; }
 void FormRunWindow::CopyFileListToCheckList() {
   form_.CheckListBox1->AssignItems(form_.FileListBox1.Items());
 }

@@ -4,7 +4,7 @@
 // progress, all reached on the one TForm1, which must outlive it.
 #pragma once
 
-#include "app/archive_extraction.h"
+#include "form/archive_extraction.h"
 #include "register/processing_run.h"
 
 class TForm1;
@@ -28,14 +28,10 @@ class FormRunWindow : public RunWindow, public ExtractionWindow {
   bool LayoutFlag() override;
   std::string Directory() override;
   void RefillCheckList() override;
-  Query& Query1() override;
-  Query& Query2() override;
-  FtpClient& Ftp() override;
-  const Clock& LocalClock() override;
   // ExtractionWindow
   std::optional<std::string> FirstTickedName() override;
   std::string OpenDialogFileName() override;
-  FileList& FileListBox1() override;
+  FileList& HiddenFileList() override;
   void CopyFileListToCheckList() override;
 
  private:

@@ -3,7 +3,7 @@
 #include <QTranslator>
 
 #include "app/dialogs.h"
-#include "app/error_dialog.h"
+#include "form/error_dialog.h"
 #include "app/form1.h"
 #include "app/qt_translations.h"
 
