@@ -383,6 +383,10 @@ struct Seen {
   int runs, unpacks, opens, ticked;
   bool operator==(const Seen&) const = default;
 };
+void PrintTo(const Seen& s, std::ostream* os) {
+  *os << "{runs " << s.runs << ", unpacks " << s.unpacks << ", opens " << s.opens << ", ticked "
+      << s.ticked << "}";
+}
 
 struct Attempt {
   const char* what;
