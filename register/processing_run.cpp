@@ -27,7 +27,7 @@ class ReleaseTablesAtEnd {
 
 }  // namespace
 
-void ProcessingRun(RunWindow& window, const ServerSettings& server) {
+void ProcessingRun(RunWindow& window, const RunServices& services, const ServerSettings& server) {
   const ReleaseTablesAtEnd release;
   const std::vector<std::string> ticked = window.TickedNames();
   if (ticked.empty()) {
@@ -40,13 +40,13 @@ void ProcessingRun(RunWindow& window, const ServerSettings& server) {
   for (const auto& list : ticked) RefuseUnusableName(list);
 
   for (const auto& list : ticked)
-    RunStatement(window.Query1(), window.Directory(),
+    RunStatement(services.Query1, window.Directory(),
                  LchetUpdateStatement(list, window.LayoutFlag()));
-  RunStatement(window.Query1(), window.Directory(), CreateCombinedStatement(window.LayoutFlag()));
+  RunStatement(services.Query1, window.Directory(), CreateCombinedStatement(window.LayoutFlag()));
 
   for (const auto& list : ticked)
-    ImportTable(kCombinedTable, list, window.Directory(), window.Query1(), window.Query2(), window);
-  if (ticked.size() >= 2) RemapBranchCodes(kCombinedTable, window.Directory(), window.Query1());
+    ImportTable(kCombinedTable, list, window.Directory(), services.Query1, services.Query2, window);
+  if (ticked.size() >= 2) RemapBranchCodes(kCombinedTable, window.Directory(), services.Query1);
 
   DumpTable(kCombinedTable, window.Directory(), JoinPath(window.Directory(), "7493.txt"), "dos",
             true);
@@ -57,7 +57,7 @@ void ProcessingRun(RunWindow& window, const ServerSettings& server) {
                               result.TotalText + Cp1251("\nПередать Список в АС ТЛК?");
   if (window.MessageBox(summary, Cp1251("Список"), DialogButtons::YesNo, DialogIcon::None) ==
       DialogAnswer::Yes) {
-    SendRegister(window.Ftp(), window, window.LocalClock(), server.address, "kvoter", "kvoter",
+    SendRegister(services.ftp, window, services.clock, server.address, "kvoter", "kvoter",
                  "74931.txt", "//tmp//kvoter", server.port);
   }
   window.RefillCheckList();

@@ -3,7 +3,9 @@
 // and, on the operator's consent, the upload; then the check list is
 // refilled. Nothing is caught: an error ends the run at its step, what was
 // done stays done, and the refill is skipped. The window is reached only
-// through RunWindow; every step reads the layout check box when it runs.
+// through RunWindow (what the run shows the operator and reads from the
+// window; every step reads the layout check box when it runs), its
+// components through RunServices, whose objects must outlive the run.
 #pragma once
 
 #include <string>
@@ -16,6 +18,8 @@
 class FtpClient;
 class Clock;
 
+// The window as the run sees it: its message boxes, Button2's caption and
+// the progress bar, the ticks, the layout check box and the file list.
 class RunWindow : public OperatorDialogs, public ImportView {
  public:
   // Captions (file name bytes) of the ticked items, in list order.
@@ -26,10 +30,15 @@ class RunWindow : public OperatorDialogs, public ImportView {
   virtual std::string Directory() = 0;
   // FileListBox1 re-reads its directory; its items replace the check list's.
   virtual void RefillCheckList() = 0;
-  virtual Query& Query1() = 0;
-  virtual Query& Query2() = 0;
-  virtual FtpClient& Ftp() = 0;
-  virtual const Clock& LocalClock() = 0;
+};
+
+// The run's services, owned by the window: the two query objects, the FTP
+// client (with the window's OnWait) and the clock of the upload's names.
+struct RunServices {
+  Query& Query1;
+  Query& Query2;
+  FtpClient& ftp;
+  const Clock& clock;
 };
 
 // Where the register goes. Fixed when the program is built.
@@ -38,4 +47,4 @@ struct ServerSettings {
   std::string port = "21";
 };
 
-void ProcessingRun(RunWindow& window, const ServerSettings& server);
+void ProcessingRun(RunWindow& window, const RunServices& services, const ServerSettings& server);

@@ -38,9 +38,6 @@ class FakeRunWindow : public RunWindow {
   int refills = 0;
   int position = 0;
   std::vector<std::string> captions;
-  Query query1, query2;
-  FtpClient ftp;
-  FakeClock clock{"14:05:37"};
 
   DialogAnswer MessageBox(const std::string& text, const std::string& caption,
                           DialogButtons buttons, DialogIcon) override {
@@ -60,10 +57,6 @@ class FakeRunWindow : public RunWindow {
   bool LayoutFlag() override { return benefit; }
   std::string Directory() override { return directory; }
   void RefillCheckList() override { ++refills; }
-  Query& Query1() override { return query1; }
-  Query& Query2() override { return query2; }
-  FtpClient& Ftp() override { return ftp; }
-  const Clock& LocalClock() override { return clock; }
 };
 
 class ProcessingRunTest : public ::testing::Test {
@@ -91,11 +84,15 @@ class ProcessingRunTest : public ::testing::Test {
   TempDir dir_;
   fs::path saved_;
   FakeRunWindow window_;
+  Query query1_, query2_;
+  FtpClient ftp_;
+  FakeClock clock_{"14:05:37"};
+  RunServices services_{query1_, query2_, ftp_, clock_};
   ServerSettings server_;
 };
 
 TEST_F(ProcessingRunTest, NothingTickedOnlySaysSo) {
-  ProcessingRun(window_, server_);
+  ProcessingRun(window_, services_, server_);
   ASSERT_EQ(window_.shown.size(), 1u);
   EXPECT_EQ(window_.shown[0].text, Cp1251("Ни один файл не выбран"));
   EXPECT_EQ(window_.shown[0].caption, "");
@@ -107,7 +104,7 @@ TEST_F(ProcessingRunTest, NothingTickedOnlySaysSo) {
 TEST_F(ProcessingRunTest, TwoStandardListsMergedRemappedAndRegisteredAnswerNo) {
   window_.ticked = {"PENS1.DBF", "PENS2.DBF"};
   window_.answers = {DialogAnswer::No};
-  ProcessingRun(window_, server_);
+  ProcessingRun(window_, services_, server_);
 
   EXPECT_EQ(Column("PENS1.DBF", "LCHET"), "181000,181000,181000,");
   EXPECT_EQ(Column("PENS2.DBF", "LCHET"), "181000,181000,");
@@ -130,7 +127,7 @@ TEST_F(ProcessingRunTest, TwoStandardListsMergedRemappedAndRegisteredAnswerNo) {
 TEST_F(ProcessingRunTest, OneListIsNotRemapped) {
   window_.ticked = {"PENS1.DBF"};
   window_.answers = {DialogAnswer::No};
-  ProcessingRun(window_, server_);
+  ProcessingRun(window_, services_, server_);
   EXPECT_EQ(Column("mrg7493.dbf", "OT_KOD"), "7493/0086,7493/0164,7493/7493,");
   EXPECT_NE(window_.shown[0].text.find(Cp1251("записей - 3\n")), std::string::npos);
 }
@@ -143,7 +140,7 @@ TEST_F(ProcessingRunTest, TwoBenefitListsSentToARealServerAnswerYes) {
   window_.benefit = true;
   window_.ticked = {"POSOB1.DBF", "POSOB2.DBF"};
   window_.answers = {DialogAnswer::Yes, DialogAnswer::Yes};
-  ProcessingRun(window_, server_);
+  ProcessingRun(window_, services_, server_);
 
   EXPECT_EQ(Column("mrg7493.dbf", "B3"), "01,01,02,02,02,");
   const std::string reg = ReadBytes(dir_.Path() / "74931.txt");
@@ -168,7 +165,7 @@ TEST_F(ProcessingRunTest, ANameHoldingACharacter1251LacksStopsTheRunBeforeAnyWri
   ASSERT_EQ(std::count(list.Items().begin(), list.Items().end(), "PENS?.DBF"), 1);
   window_.ticked = {"PENS1.DBF", "PENS?.DBF"};
   EXPECT_EQ(
-      MessageOf([&] { ProcessingRun(window_, server_); }),
+      MessageOf([&] { ProcessingRun(window_, services_, server_); }),
       "Cannot use the name PENS?.DBF: it holds a character code page 1251 lacks (shown as ?)");
   EXPECT_EQ(Column("PENS1.DBF", "LCHET"), "0,0,0,");
   EXPECT_FALSE(fs::exists(dir_.Path() / "mrg7493.dbf"));
@@ -180,7 +177,7 @@ TEST_F(ProcessingRunTest, ATickedTextFileStopsTheRunAtItsUpdate) {
   std::ofstream(dir_.Path() / "README.TXT") << "not a table\r\n";
   window_.ticked = {"PENS1.DBF", "README.TXT", "PENS2.DBF"};
   try {
-    ProcessingRun(window_, server_);
+    ProcessingRun(window_, services_, server_);
     ADD_FAILURE() << "the run went on";
   } catch (const Error& e) {
     EXPECT_NE(std::string(e.what()).find("README.TXT"), std::string::npos) << e.what();
@@ -195,7 +192,7 @@ TEST_F(ProcessingRunTest, ATickedTextFileStopsTheRunAtItsUpdate) {
 TEST_F(ProcessingRunTest, AnAmountHoldingAsterisksStopsTheRunAtItsImport) {
   window_.ticked = {"PENS1.DBF", "PENS2.DBF"};
   window_.answers = {DialogAnswer::No};
-  ProcessingRun(window_, server_);
+  ProcessingRun(window_, services_, server_);
   const char* const outputs[] = {"7493.txt", "74931.txt", "74931.kkk"};
   std::vector<std::string> earlier;
   for (const char* f : outputs) earlier.push_back(ReadBytes(dir_.Path() / f));
@@ -206,7 +203,7 @@ TEST_F(ProcessingRunTest, AnAmountHoldingAsterisksStopsTheRunAtItsImport) {
   list.replace(257 + 128 + 117, 11, "***********");
   WriteBytes(dir_.Path() / "PENS2.DBF", list);
   window_.shown.clear();
-  EXPECT_EQ(MessageOf([&] { ProcessingRun(window_, server_); }),
+  EXPECT_EQ(MessageOf([&] { ProcessingRun(window_, services_, server_); }),
             "Table " + (dir_.Path() / "PENS2.DBF").string() +
                 ", record 2, column SUMMA: '***********' is not a number");
   EXPECT_TRUE(window_.shown.empty());  // no summary of a wrong total

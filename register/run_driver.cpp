@@ -44,18 +44,11 @@ class DriverWindow : public RunWindow {
   bool LayoutFlag() override { return false; }
   std::string Directory() override { return directory_; }
   void RefillCheckList() override {}
-  Query& Query1() override { return query1_; }
-  Query& Query2() override { return query2_; }
-  FtpClient& Ftp() override { return ftp_; }
-  const Clock& LocalClock() override { return clock_; }
 
  private:
   std::string directory_;
   std::string list_;
   int position_ = 0;
-  Query query1_, query2_;
-  FtpClient ftp_;
-  FakeClock clock_{"12:00:00"};
 };
 
 }  // namespace
@@ -70,7 +63,11 @@ int main(int argc, char** argv) {
     std::filesystem::current_path(argv[1], error);
     if (error) throw InOutError(std::string("Cannot enter ") + argv[1]);
     DriverWindow window(argv[1], argv[2]);
-    ProcessingRun(window, ServerSettings{"127.0.0.1", "21"});
+    Query query1, query2;
+    FtpClient ftp;
+    const FakeClock clock("12:00:00");
+    ProcessingRun(window, RunServices{query1, query2, ftp, clock},
+                  ServerSettings{"127.0.0.1", "21"});
   } catch (const Error& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

@@ -1,4 +1,4 @@
-#include "app/archive_extraction.h"
+#include "form/archive_extraction.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ class FakeWindow : public ExtractionWindow {
     return std::nullopt;
   }
   std::string OpenDialogFileName() override { return chosen; }
-  FileList& FileListBox1() override { return list; }
+  FileList& HiddenFileList() override { return list; }
   void CopyFileListToCheckList() override {
     ++copies;
     items.clear();

@@ -1,4 +1,4 @@
-#include "app/error_dialog.h"
+#include "form/error_dialog.h"
 
 #include <gtest/gtest.h>
 

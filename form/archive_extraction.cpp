@@ -1,4 +1,4 @@
-#include "app/archive_extraction.h"
+#include "form/archive_extraction.h"
 
 #include "platform/bytes.h"
 #include "platform/error.h"
@@ -72,7 +72,7 @@ void ExtractArchive(ExtractionWindow& window, const WorkFolder& work, ProcessRun
       fs.MakeFolder(CreatedAs(work.parentCreated, work.parent), false) != 0)
     CannotCreate(work.parent);
 
-  FileList& files = window.FileListBox1();
+  FileList& files = window.HiddenFileList();
   if (SafeWorkFolderExists(fs, work.folder)) {
     files.SetDirectory(work.folder);
     files.Update();

@@ -34,7 +34,8 @@ class ExtractionWindow {
   virtual std::optional<std::string> FirstTickedName() = 0;
   // The file name last chosen in the open dialog.
   virtual std::string OpenDialogFileName() = 0;
-  virtual FileList& FileListBox1() = 0;
+  // FileListBox1, the hidden list of the run's directory.
+  virtual FileList& HiddenFileList() = 0;
   // Copies FileListBox1's items into the check list, all unticked.
   virtual void CopyFileListToCheckList() = 0;
 };

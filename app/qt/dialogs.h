@@ -1,0 +1,22 @@
+// The window's modal dialogs as Qt shows them: QtWindowDialogs shows Qt's
+// own file-open dialog and message boxes over a parent widget that must
+// outlive it. Message texts and captions are code page 1251 bytes;
+// file names are the host's own bytes.
+#pragma once
+
+#include <string>
+
+#include "form/window_dialogs.h"
+
+class QWidget;
+
+class QtWindowDialogs : public WindowDialogs {
+ public:
+  explicit QtWindowDialogs(QWidget* parent) : parent_(parent) {}
+  bool OpenFile(std::string& path) override;
+  DialogAnswer MessageBox(const std::string& text, const std::string& caption,
+                          DialogButtons buttons, DialogIcon icon) override;
+
+ private:
+  QWidget* parent_;
+};

@@ -1,0 +1,118 @@
+// Form1Core: what the one window does, written once without a toolkit. It
+// owns the components its handlers use (OpenDialog1, Query1, ftp,
+// FileListBox1, Query2, the previous key) and reaches the shell's controls
+// only through FormShell. A shell binds its events to the entry points: the
+// window's own first showing → Shown (before it appears), a button's click
+// → Clicked, the key-downs of the window and of CheckListBox1 (never of
+// another control) → KeyDown as virtual-key codes, a close request →
+// CanClose. Each entry point runs its handler inside the default error
+// dialog: whatever it raises is shown and the entry point returns. While a
+// command runs, further commands are ignored and closing is refused (the
+// upload's waits call ftp.OnWait, which the shell sets to dispatch its
+// events). One thread; the shell's parts must outlive the form.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "dbase/query.h"
+#include "form/archive_extraction.h"
+#include "form/form_shell.h"
+#include "ftp/ftp_client.h"
+#include "platform/clock.h"
+#include "platform/file_list.h"
+#include "platform/process.h"
+#include "register/processing_run.h"
+
+// The components that raise events: a handler's Sender.
+enum class FormControl { Form1, Button1, Button2, Button3, Button4, CheckListBox1 };
+
+// The modifier keys held at a key-down, as a set of bits. The shortcuts go
+// by the sequence of key-downs alone and ignore it.
+using ShiftState = unsigned;
+inline constexpr ShiftState kShiftKey = 1, kAltKey = 2, kCtrlKey = 4;
+
+// Where the window sends registers and unpacks archives.
+struct FormSettings {
+  ServerSettings server;
+  WorkFolder work = DefaultWorkFolder();
+};
+// The server fixed when the program is built (port 21), the default folder.
+FormSettings DefaultFormSettings();
+
+class Form1Core : private RunWindow, private ExtractionWindow {
+ public:
+  explicit Form1Core(FormShell shell, FormSettings settings = DefaultFormSettings());
+  ~Form1Core() override;
+  Form1Core(const Form1Core&) = delete;
+  Form1Core& operator=(const Form1Core&) = delete;
+
+  // The shell's events. None of them raises.
+  void Shown();                      // FormShow; not for a restore from the task bar
+  void Clicked(FormControl button);  // Button1 → FormShow, Button2/3/4 → ButtonNClick
+  // `from` is Form1 or CheckListBox1; `key` a virtual-key code (Alt 18,
+  // Shift 16, a letter its upper-case code, Space 32, 0 for an unknown key).
+  void KeyDown(FormControl from, uint16_t key, ShiftState shift = 0);
+  bool CanClose() const { return !busy_; }
+
+  // The handlers, as the events run them; they raise.
+  void FormShow(FormControl Sender);      // choose a file, list its directory
+  void Button2Click(FormControl Sender);  // Button2Action, unless a command runs
+  void Button3Click(FormControl Sender);  // tick every item, unless a command runs
+  void Button4Click(FormControl Sender);  // Button4Action, unless a command runs
+  // Alt then Z ticks all, Alt then X processes, Alt then C chooses a file;
+  // every key-down becomes the previous key, also when its shortcut raises.
+  // Key is never changed.
+  void CheckListBox1KeyDown(FormControl Sender, uint16_t& Key, ShiftState Shift);
+
+  // What Button2 and Button4 do, run as commands; tests may replace them.
+  // At first: RunProcessing and Unpack.
+  std::function<void(FormControl Sender)> Button2Action;
+  std::function<void(FormControl Sender)> Button4Action;
+  void RunProcessing();  // the processing run on the ticked lists
+  void Unpack();         // the first ticked archive into the working folder
+
+  int32_t PreviousKey() const { return previousKey_; }
+  bool Busy() const { return busy_; }
+  const FormSettings& Settings() const { return settings_; }
+  const Clock& LocalClock() const { return clock_; }
+
+  // The components, in the window's declared order.
+  OpenDialog OpenDialog1;
+  Query Query1;
+  FtpClient ftp;
+  FileList FileListBox1;
+  Query Query2;
+
+ private:
+  void guarded(const std::function<void()>& handler);
+  // Runs `body` unless another command is under way, marking the form busy.
+  void command(const std::function<void()>& body);
+  void chooseFile();
+
+  // RunWindow: what the processing run reads, shows and refills.
+  DialogAnswer MessageBox(const std::string& text, const std::string& caption,
+                          DialogButtons buttons, DialogIcon icon) override;
+  void SetButton2Caption(const std::string& caption) override;
+  void SetProgressMin(int value) override;
+  void SetProgressMax(int value) override;
+  void SetProgressPosition(int value) override;
+  int ProgressPosition() const override;
+  void Repaint() override;
+  std::vector<std::string> TickedNames() override;
+  bool LayoutFlag() override;
+  std::string Directory() override;
+  void RefillCheckList() override;
+  // ExtractionWindow: what the unpacking reads and refills.
+  std::optional<std::string> FirstTickedName() override;
+  std::string OpenDialogFileName() override;
+  FileList& HiddenFileList() override;
+  void CopyFileListToCheckList() override;
+
+  FormShell shell_;
+  FormSettings settings_;
+  SystemClock clock_;
+  HostProcessRunner processes_;
+  int32_t previousKey_ = 0;
+  bool busy_ = false;
+};
