@@ -1,4 +1,4 @@
-#include "app/form1.h"
+#include "app/qt/form1.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <fstream>
 #include <optional>
 
-#include "app/scripted_dialogs.h"
+#include "app/qt/scripted_dialogs.h"
 #include "platform/error.h"
 #include "platform/temp_dir.h"
 

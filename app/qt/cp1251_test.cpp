@@ -1,4 +1,4 @@
-#include "app/cp1251.h"
+#include "app/qt/cp1251.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/form_import_view.h"
+#include "app/qt/form_import_view.h"
 
 #include <gtest/gtest.h>
 

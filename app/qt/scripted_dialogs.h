@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogs.h"
+#include "app/qt/dialogs.h"
 
 class ScriptedDialogs : public WindowDialogs {
  public:

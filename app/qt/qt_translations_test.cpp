@@ -1,6 +1,6 @@
 // The real window and Qt's real dialogs under the C locale: what Qt draws
 // itself (dialog buttons, the open dialog's labels and columns) is Russian.
-#include "app/qt_translations.h"
+#include "app/qt/qt_translations.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/form1.h"
+#include "app/qt/form1.h"
 #include "platform/temp_dir.h"
 
 namespace {

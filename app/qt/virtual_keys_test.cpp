@@ -1,4 +1,4 @@
-#include "app/virtual_keys.h"
+#include "app/qt/virtual_keys.h"
 
 #include <gtest/gtest.h>
 

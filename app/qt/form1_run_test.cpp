@@ -15,8 +15,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/form1.h"
-#include "app/scripted_dialogs.h"
+#include "app/qt/form1.h"
+#include "app/qt/scripted_dialogs.h"
 #include "dbase/query.h"
 #include "ftp/ftp_test_server.h"
 #include "platform/codepage.h"

@@ -1,10 +1,10 @@
-#include "app/check_list_box.h"
+#include "app/qt/check_list_box.h"
 
 #include <QByteArray>
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 
-#include "app/cp1251.h"
+#include "app/qt/cp1251.h"
 #include "platform/error.h"
 
 namespace {

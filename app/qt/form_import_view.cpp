@@ -1,10 +1,10 @@
-#include "app/form_import_view.h"
+#include "app/qt/form_import_view.h"
 
 #include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
 
-#include "app/cp1251.h"
+#include "app/qt/cp1251.h"
 
 FormImportView::FormImportView(QPushButton& button, QProgressBar& bar, Clock clock)
     : button_(button),

@@ -2,10 +2,10 @@
 #include <QApplication>
 #include <QTranslator>
 
-#include "app/dialogs.h"
+#include "app/qt/dialogs.h"
+#include "app/qt/form1.h"
+#include "app/qt/qt_translations.h"
 #include "form/error_dialog.h"
-#include "app/form1.h"
-#include "app/qt_translations.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);

@@ -1,10 +1,10 @@
-#include "app/dialogs.h"
+#include "app/qt/dialogs.h"
 
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "app/cp1251.h"
+#include "app/qt/cp1251.h"
 
 bool QtWindowDialogs::OpenFile(std::string& path) {
   QFileDialog dialog(parent_);
