@@ -97,6 +97,7 @@ class TestDialogs : public Win32WindowDialogs {
  public:
   bool OpenFile(std::string& path) override {
     ++opens;
+    if (realOpenDialog) return Win32WindowDialogs::OpenFile(path);
     if (answers.empty() || !answers.front()) {
       if (!answers.empty()) answers.pop_front();
       return false;
@@ -107,7 +108,41 @@ class TestDialogs : public Win32WindowDialogs {
   }
   std::deque<std::optional<std::string>> answers;
   int opens = 0;
+  bool realOpenDialog = false;
 };
+
+// A visible dialog (window class "#32770") of this process, if any.
+BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
+  wchar_t name[32] = {};
+  GetClassNameW(window, name, 31);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == GetCurrentProcessId() && std::wstring(name) == L"#32770" &&
+      IsWindowVisible(window)) {
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+HWND VisibleDialog() {
+  HWND found = nullptr;
+  EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Types a text as the keyboard would deliver its characters.
+void TypeText(const std::wstring& text) {
+  std::vector<INPUT> inputs;
+  for (wchar_t c : text)
+    for (DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+      INPUT input{};
+      input.type = INPUT_KEYBOARD;
+      input.ki.wScan = c;
+      input.ki.dwFlags = KEYEVENTF_UNICODE | up;
+      inputs.push_back(input);
+    }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
 
 // Watches for the process's message boxes from a thread of its own, reads
 // each one (caption, text, buttons, icon) and presses the button whose
@@ -132,18 +167,6 @@ class MessageBoxWatcher {
   }
 
  private:
-  static BOOL CALLBACK FindBox(HWND window, LPARAM found) {
-    wchar_t name[32] = {};
-    GetClassNameW(window, name, 31);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process == GetCurrentProcessId() && std::wstring(name) == L"#32770" &&
-        IsWindowVisible(window)) {
-      *reinterpret_cast<HWND*>(found) = window;
-      return FALSE;
-    }
-    return TRUE;
-  }
   static BOOL CALLBACK ReadChild(HWND child, LPARAM seen) {
     auto& s = *reinterpret_cast<std::pair<Seen, std::vector<HWND>>*>(seen);
     wchar_t name[32] = {};
@@ -165,8 +188,7 @@ class MessageBoxWatcher {
   void Watch() {
     HWND answered = nullptr;
     while (!stop_) {
-      HWND box = nullptr;
-      EnumWindows(FindBox, reinterpret_cast<LPARAM>(&box));
+      HWND box = VisibleDialog();
       if (box == nullptr || box == answered) {
         Sleep(20);
         continue;
@@ -204,8 +226,9 @@ class Win32WindowTest : public testing::Test {
     fs::current_path(start_);
   }
 
+  // `name` in 1251, made as the Windows name it stands for.
   void File(const std::string& name, const std::string& bytes = "x") {
-    std::ofstream(dir_.Path() / name, std::ios::binary) << bytes;
+    std::ofstream(dir_.Path() / fs::path(Wide(name)), std::ios::binary) << bytes;
   }
   std::string PathOf(const std::string& name) const { return (dir_.Path() / name).string(); }
 
@@ -251,6 +274,10 @@ class Win32WindowTest : public testing::Test {
 TEST_F(Win32WindowTest, LayoutCaptionsAndWindowAsBuilt) {
   Open(std::nullopt);
   const int dpi = form_->Dpi();
+  // Run again by the next test with the screen at another DPI.
+  if (const char* expected = getenv("KVOTER_EXPECT_DPI")) {
+    EXPECT_EQ(dpi, atoi(expected));
+  }
   RECT client;
   GetClientRect(form_->Handle(), &client);
   EXPECT_EQ(client.right, Scaled(TForm1::kClientWidth, dpi));
@@ -300,6 +327,37 @@ TEST_F(Win32WindowTest, LayoutCaptionsAndWindowAsBuilt) {
   if (std::wstring(font.lfFaceName) == L"MS Sans Serif") {
     EXPECT_EQ(font.lfHeight, -MulDiv(8, dpi, 72));
   }
+}
+
+// On a 150 % screen (144 dpi, as the system's setting says) the window keeps
+// its physical size: the layout test again, in a new process.
+TEST(Win32WindowDpiTest, TheLayoutScalesWithTheScreenAt150Percent) {
+  constexpr wchar_t kDesktop[] = L"Control Panel\\Desktop";
+  const DWORD dpi = 144;
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kDesktop, L"LogPixels", REG_DWORD, &dpi, sizeof dpi),
+            ERROR_SUCCESS);
+  struct Restore {
+    const wchar_t* key;
+    ~Restore() { RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"LogPixels"); }
+  } restore{kDesktop};
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring command = std::wstring(L"\"") + self +
+                         L"\" --gtest_filter=Win32WindowTest.LayoutCaptionsAndWindowAsBuilt";
+  SetEnvironmentVariableW(L"KVOTER_EXPECT_DPI", L"144");
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                      nullptr, &startup, &child);
+  SetEnvironmentVariableW(L"KVOTER_EXPECT_DPI", nullptr);
+  ASSERT_TRUE(started);
+  ASSERT_EQ(WaitForSingleObject(child.hProcess, 60000), WAIT_OBJECT_0);
+  DWORD exitCode = 1;
+  GetExitCodeProcess(child.hProcess, &exitCode);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  EXPECT_EQ(exitCode, 0u);
 }
 
 TEST_F(Win32WindowTest, FocusStartsOnTheListAndTabFollowsTheTabOrder) {
@@ -421,6 +479,32 @@ TEST_F(Win32WindowTest, TickAllByTheButtonAndNothingOnAnEmptyList) {
   Click(form_->Button3);
   Settle();
   EXPECT_TRUE(Listed().empty());
+}
+
+// The real open dialog, before the window appears: the operator types the
+// path of a file and presses Enter; its folder is listed, a Cyrillic name
+// too.
+TEST_F(Win32WindowTest, TheRealOpenDialogComesFirstAndTakesATypedPath) {
+  File("A.DBF");
+  File(Cp1251("Пенсии.DBF"));
+  dialogs_.realOpenDialog = true;
+  std::string title;
+  bool windowVisible = true;
+  std::thread operatorHand([&] {
+    HWND dialog = nullptr;
+    for (int i = 0; i < 1500 && dialog == nullptr; ++i, Sleep(10)) dialog = VisibleDialog();
+    if (dialog == nullptr) return;
+    Sleep(300);
+    title = TextOf(dialog);
+    windowVisible = IsWindowVisible(FindWindowW(L"TForm1", nullptr)) != FALSE;
+    TypeText(Wide(PathOf("A.DBF")));
+    Type({Down(VK_RETURN), Up(VK_RETURN)});
+  });
+  Open(std::nullopt);
+  operatorHand.join();
+  EXPECT_EQ(title, "Открыть");
+  EXPECT_FALSE(windowVisible);
+  EXPECT_EQ(Listed(), (Names{"A.DBF", Cp1251("Пенсии.DBF")}));
 }
 
 // Whole runs: the samples, the real engine, real message boxes, pyftpdlib.
