@@ -283,6 +283,10 @@ TEST_F(Win32WindowTest, LayoutCaptionsAndWindowAsBuilt) {
   EXPECT_EQ(client.right, Scaled(TForm1::kClientWidth, dpi));
   EXPECT_EQ(client.bottom, Scaled(TForm1::kClientHeight, dpi));
   EXPECT_EQ(TextOf(form_->Handle()), "Обработка dbf для kvoter");
+  RECT outer;
+  GetWindowRect(form_->Handle(), &outer);
+  EXPECT_EQ(outer.left, Scaled(TForm1::kLeft, dpi));
+  EXPECT_EQ(outer.top, Scaled(TForm1::kTop, dpi));
   const LONG style = GetWindowLongW(form_->Handle(), GWL_STYLE);
   EXPECT_TRUE(style & WS_SYSMENU);
   EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
@@ -573,6 +577,21 @@ TEST_F(Win32RunTest, ATickedTextFileEndsInTheErrorDialog) {
   EXPECT_TRUE(seen.icon);
   EXPECT_TRUE(Sent().empty());
   EXPECT_EQ(Ticks().front(), true);
+}
+
+// "Разархивировать" with the archiver (arj.exe of the tests, first on PATH).
+TEST_F(Win32RunTest, AnArchiveIsUnpackedAndListed) {
+  fs::copy_file(fs::path(getenv("KVOTER_SOURCE_DIR")) / "samples" / "POSOB.ARJ",
+                dir_.Path() / "POSOB.ARJ");
+  OpenOnServer(ftpd_.Port());
+  ASSERT_EQ(Listed(), (Names{"PENS1.DBF", "PENS2.DBF", "POSOB.ARJ"}));
+  RECT row;
+  SendMessageW(List(), LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&row));
+  ClickAt(List(), {row.left + 6, (row.top + row.bottom) / 2});
+  ASSERT_TRUE(PumpUntil([&] { return Ticks() == std::vector<bool>{false, false, true}; }, 3s));
+  Click(form_->Button4);
+  EXPECT_TRUE(PumpUntil([&] { return Listed() == Names{"POSOB1.DBF", "POSOB2.DBF"}; }, 30s));
+  EXPECT_EQ(Ticks(), (std::vector<bool>{false, false}));
 }
 
 // The upload waits on a server that never answers: the window keeps
