@@ -219,6 +219,29 @@ class MessageBoxWatcher {
   std::thread thread_;
 };
 
+// Records what a control shows each time it paints.
+class PaintRecorder {
+ public:
+  explicit PaintRecorder(HWND control) : control_(control) {
+    SetWindowSubclass(control_, Proc, 1, reinterpret_cast<DWORD_PTR>(this));
+  }
+  ~PaintRecorder() { RemoveWindowSubclass(control_, Proc, 1); }
+  std::vector<std::string> texts;  // the caption, or the bar's position
+
+ private:
+  static LRESULT CALLBACK Proc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                               DWORD_PTR self) {
+    if (message == WM_PAINT) {
+      auto& recorder = *reinterpret_cast<PaintRecorder*>(self);
+      const std::string text = TextOf(control);
+      recorder.texts.push_back(
+          text.empty() ? std::to_string(SendMessageW(control, PBM_GETPOS, 0, 0)) : text);
+    }
+    return DefSubclassProc(control, message, wParam, lParam);
+  }
+  HWND control_;
+};
+
 class Win32WindowTest : public testing::Test {
  protected:
   ~Win32WindowTest() override {
@@ -539,6 +562,7 @@ TEST_F(Win32RunTest, TheSamplesAreSentByteForByteOnYes) {
   Click(form_->Button3);
   ASSERT_TRUE(PumpUntil([&] { return Ticks() == std::vector<bool>(2, true); }, 3s));
   MessageBoxWatcher watcher({"Да", "Нет"});  // send; keep the dump
+  PaintRecorder caption(form_->Button2), bar(form_->ProgressBar1);
   // The button has the focus now: the list takes it back with a click on a
   // name, then Alt X.
   ClickAt(List(), {100, 5});
@@ -561,6 +585,11 @@ TEST_F(Win32RunTest, TheSamplesAreSentByteForByteOnYes) {
   EXPECT_EQ(Listed(),
             (Names{"7493.txt", "74931.kkk", "74931.txt", "mrg7493.dbf", "PENS1.DBF", "PENS2.DBF"}));
   EXPECT_EQ(TextOf(form_->Button2), "Обработать");
+  // The import painted its caption and bar at once, in the middle of the run.
+  for (const char* list : {"Обрабатываем: PENS1.DBF", "Обрабатываем: PENS2.DBF"})
+    EXPECT_NE(std::find(caption.texts.begin(), caption.texts.end(), list), caption.texts.end())
+        << list;
+  EXPECT_FALSE(bar.texts.empty());
 }
 
 TEST_F(Win32RunTest, ATickedTextFileEndsInTheErrorDialog) {
