@@ -135,14 +135,14 @@ void TForm1::Show() {
 }
 
 int TForm1::Run() {
-  MSG message;
+  MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     HWND top = GetAncestor(message.hwnd, GA_ROOT);
     if (top != nullptr && IsDialogMessageW(top, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
-  return 0;
+  return static_cast<int>(message.wParam);
 }
 
 void TForm1::PumpMessages() {

@@ -37,7 +37,7 @@ class TForm1 {
 
   // Runs the form's show (the open dialog comes first), then shows the window.
   void Show();
-  // The message loop, until the window is closed.
+  // The message loop, until the window is closed; the quit message's code.
   static int Run();
   // Dispatches the messages waiting, without blocking: the upload's waits
   // call it so the window paints and answers meanwhile.

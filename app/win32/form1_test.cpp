@@ -508,6 +508,23 @@ TEST_F(Win32WindowTest, TickAllByTheButtonAndNothingOnAnEmptyList) {
   EXPECT_TRUE(Listed().empty());
 }
 
+// Alt F4 closes the window and ends the message loop.
+TEST_F(Win32WindowTest, AltF4ClosesTheWindowAndEndsTheLoop) {
+  Open(std::nullopt);
+  const DWORD loopThread = GetCurrentThreadId();
+  std::atomic<bool> ended = false;
+  std::thread watchdog([&] {  // a loop that does not end fails, not hangs
+    for (int i = 0; i < 1000 && !ended; ++i) Sleep(10);
+    if (!ended) PostThreadMessageW(loopThread, WM_QUIT, 1, 0);
+  });
+  Type({Down(VK_MENU), Down(VK_F4), Up(VK_F4), Up(VK_MENU)});
+  const int result = TForm1::Run();
+  ended = true;
+  watchdog.join();
+  EXPECT_EQ(result, 0);  // the window's own quit, not the watchdog's
+  EXPECT_EQ(form_->Handle(), nullptr);
+}
+
 // The real open dialog, before the window appears: the operator types the
 // path of a file and presses Enter; its folder is listed, a Cyrillic name
 // too.
