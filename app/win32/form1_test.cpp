@@ -458,6 +458,7 @@ TEST_F(Win32WindowTest, ShortcutDiscipline) {
     dialogs_.answers = {PathOf("B.DBF")};
     CountRuns();
     if (c.focus) SetFocus(form_.get()->*c.focus);
+    ASSERT_EQ(GetFocus(), c.focus ? form_.get()->*c.focus : List());
     for (const Stroke& s : c.strokes) Type({s});
     Settle();
     EXPECT_EQ(runs_, c.runs);
