@@ -103,6 +103,20 @@ void OpenTable::Append(const char* record) {
   dbf::PutUnsigned(reinterpret_cast<uint8_t*>(head), dbf::kRecordCount, header_.recordCount);
 }
 
+bool OpenTable::SameInsertColumns(const std::vector<SqlName>& columns) const {
+  if (columns.size() != insertColumns_.size()) return false;
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (columns[i].text != insertColumns_[i]) return false;
+  return true;
+}
+
+void OpenTable::KeepInsertColumns(const std::vector<SqlName>& columns,
+                                  std::vector<const DbfField*> fields) {
+  insertColumns_.clear();
+  for (const SqlName& c : columns) insertColumns_.emplace_back(c.text);
+  insertFields = std::move(fields);
+}
+
 void OpenTable::Touch() { HeaderDate(head_.At(0) + dbf::kUpdateYear.offset); }
 
 void OpenTable::Settle() {
