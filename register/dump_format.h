@@ -14,3 +14,6 @@
 // at most 2 characters long) and 20 characters, a date 10, a logical 5.
 void AppendDumpField(std::string& line, std::string_view asString, TFieldType type, int size,
                      bool amountFlag);
+// The same for a field whose `asString` already stands at line[from..]: it
+// is brought to its dump form where it stands.
+void FinishDumpField(std::string& line, size_t from, TFieldType type, int size, bool amountFlag);

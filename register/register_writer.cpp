@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -13,6 +15,8 @@
 #include "register/text.h"
 
 namespace {
+
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 const char kDumpName[] = "7493.txt";
 const char kRegisterName[] = "74931.txt";
@@ -89,25 +93,69 @@ constexpr RecordField kControlRecord[] = {
 
 using Values = std::array<std::string_view, kItemCount>;
 
+// NormalizeSum written into `buffer` (at least the amount's size + 3).
+std::string_view NormalizedInto(std::string_view amount, char* buffer) {
+  const std::string_view text = TrimView(amount);
+  const size_t n = text.size();
+  const bool decimalsOnly =
+      n == 3 && text[0] == '.' && IsAsciiDigit(text[1]) && IsAsciiDigit(text[2]);
+  const bool hasDecimals = n >= 4 && text[n - 2 - 1] == '.';
+  size_t length = 0;
+  if (decimalsOnly) buffer[length++] = '0';
+  std::memcpy(buffer + length, text.data(), n);
+  length += n;
+  if (!decimalsOnly && !hasDecimals) {
+    std::memcpy(buffer + length, ".00", 3);
+    length += 3;
+  }
+  return {buffer, length};
+}
+
+// PadField's characters written at `out`; answers the end.
+char* PutPadded(char* out, std::string_view text, int width, bool rightAligned) {
+  const auto w = static_cast<size_t>(width < 0 ? 0 : width);
+  const size_t n = std::min(text.size(), w);
+  if (rightAligned) {
+    std::memset(out, ' ', w - n);
+    std::memcpy(out + w - n, text.data(), n);
+  } else {
+    std::memcpy(out, text.data(), n);
+    std::memset(out + n, ' ', w - n);
+  }
+  return out + w;
+}
+
 template <size_t N>
 void AppendRecord(std::string& out, const RecordField (&layout)[N], const Values& values) {
+  size_t most = 0;
+  for (const RecordField& f : layout)
+    most += f.form == Form::AsRead ? values[f.item].size() : static_cast<size_t>(f.width);
+  const size_t start = out.size();
+  out.resize(start + most);
+  char* at = out.data() + start;
   for (const RecordField& f : layout) {
     const std::string_view value = f.item == kFixed ? f.fixed : values[f.item];
     switch (f.form) {
       case Form::AsRead:
-        out.append(value);
+        std::memcpy(at, value.data(), value.size());
+        at += value.size();
         break;
       case Form::Padded:
-        AppendPadded(out, value, f.width, f.rightAligned);
+        at = PutPadded(at, value, f.width, f.rightAligned);
         break;
       case Form::Trimmed:
-        AppendPadded(out, TrimView(value), f.width, f.rightAligned);
+        at = PutPadded(at, TrimView(value), f.width, f.rightAligned);
         break;
-      case Form::Normalised:
-        AppendPadded(out, NormalizeSum(std::string(value)), f.width, f.rightAligned);
+      case Form::Normalised: {
+        std::string buffer(value.size() + 3, ' ');
+        char small[64];
+        char* into = value.size() + 3 <= sizeof small ? small : buffer.data();
+        at = PutPadded(at, NormalizedInto(value, into), f.width, f.rightAligned);
         break;
+      }
     }
   }
+  out.resize(static_cast<size_t>(at - out.data()));
 }
 
 void ReadDumpItems(std::string_view line, bool benefitLayout, Values& values) {
@@ -117,15 +165,43 @@ void ReadDumpItems(std::string_view line, bool benefitLayout, Values& values) {
 
 // The record of one dump line whose items are in `values`.
 void AppendRegisterRecord(std::string& out, Values& values, int64_t sequence) {
-  const std::string number = std::to_string(sequence);
-  values[kSequence] = number;
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, sequence);
+  values[kSequence] = std::string_view(digits, static_cast<size_t>(written.ptr - digits));
   AppendRecord(out, kRegisterRecord, values);
   values[kSequence] = {};
+}
+
+// SumToKopecks of an amount of digits (an optional sign, at most nine
+// digits with its decimals), without an allocation; false for any other
+// text, which SumToKopecks reads (and refuses with its message).
+bool PlainKopecks(std::string_view amount, int32_t& out) {
+  const size_t n = amount.size();
+  const bool split = n >= 3 && amount[n - 3] == '.';
+  const std::string_view whole = split ? amount.substr(0, n - 3) : amount;
+  const std::string_view cents = split ? amount.substr(n - 2) : std::string_view("00");
+  size_t i = 0;
+  const bool negative = !whole.empty() && whole[0] == '-';
+  if (!whole.empty() && (whole[0] == '-' || whole[0] == '+')) ++i;
+  if (whole.size() - i + cents.size() > 9 || whole.size() - i + cents.size() == 0) return false;
+  int32_t value = 0;
+  for (; i < whole.size(); ++i) {
+    if (!IsAsciiDigit(whole[i])) return false;
+    value = value * 10 + (whole[i] - '0');
+  }
+  for (const char c : cents) {
+    if (!IsAsciiDigit(c)) return false;
+    value = value * 10 + (c - '0');
+  }
+  out = negative ? -value : value;
+  return true;
 }
 
 // The amount text in hundredths; a text that is no amount raises
 // ConvertError naming the dump and the line.
 int32_t Kopecks(std::string_view amount, const std::string& dumpPath, int64_t lineNumber) {
+  int32_t quick = 0;
+  if (PlainKopecks(TrimView(amount), quick)) return quick;
   try {
     return SumToKopecks(std::string(TrimView(amount)));
   } catch (const ConvertError& e) {
