@@ -1,6 +1,6 @@
 #include "register/dump.h"
 
-#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -16,7 +16,9 @@ namespace {
 void RefuseLineBreak(const std::string& line, size_t from, const std::string& table, int row,
                      const std::string& field) {
   const std::string_view text = std::string_view(line).substr(from);
-  if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; })) return;
+  if (std::memchr(text.data(), '\n', text.size()) == nullptr &&
+      std::memchr(text.data(), '\r', text.size()) == nullptr)
+    return;
   throw Error("Table " + HostNameForDisplay(table) + ", row " + std::to_string(row) + ", field " +
               field + ": a value holding a line break cannot be dumped: '" + std::string(text) +
               "'");
