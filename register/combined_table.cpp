@@ -4,6 +4,7 @@
 
 #include "platform/codepage.h"
 #include "platform/host_names.h"
+#include "register/combined_columns.h"
 #include "register/text.h"
 
 namespace {
@@ -95,12 +96,7 @@ std::string LchetUpdateStatement(const std::string& list, bool benefitLayout) {
 }
 
 std::string CreateCombinedStatement(bool benefitLayout) {
-  return benefitLayout
-             ? "create table 'mrg7493.dbf' (LCHET CHAR(6),FAMILY CHAR(20),NAME CHAR(20),FATHER "
-               "CHAR(20),OT_KOD CHAR(9),NCHETA CHAR(25),SUMMA NUMERIC(11,2),B3 CHAR(2))"
-             : "create table 'mrg7493.dbf' (LCHET NUMERIC(6,0),FAMILY CHAR(20),NAME "
-               "CHAR(20),FATHER "
-               "CHAR(20),OT_KOD CHAR(9),NCHETA CHAR(30),SUMMA NUMERIC(11,2))";
+  return CreateTableStatement(kCombinedTable, benefitLayout);
 }
 
 void RunStatement(Query& query, const std::string& directory, const std::string& statement) {

@@ -11,7 +11,7 @@ struct TypeRule {
 };
 
 constexpr TypeRule kTypeRules[] = {
-    {ftFloat, 20, true},
+    {ftFloat, kDumpFloatWidth, true},
     {ftDate, 10, false},
     {ftBoolean, 5, false},
 };

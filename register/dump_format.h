@@ -8,6 +8,9 @@
 
 #include "dbase/query.h"
 
+// The width of a float field in the dump.
+inline constexpr int kDumpFloatWidth = 20;
+
 // Appends the text of one field as the dump writes it, without its "|":
 // `asString` brought to `size` when above 0, then by type: a float gets a
 // decimal point (and with `amountFlag` two decimals where it has one or is

@@ -11,7 +11,7 @@
 #include "platform/codepage.h"
 #include "platform/error.h"
 #include "platform/host_names.h"
-#include "register/field_pad.h"
+#include "register/combined_columns.h"
 #include "register/text.h"
 
 namespace {
@@ -39,22 +39,40 @@ enum Item {
   kItemCount
 };
 
-// Where the register step reads an item in a dump line (1-based), by layout.
+// Where the register step reads an item in a dump line: the combined
+// table's column, the first character of it that is read (1-based) and how
+// many; the dump columns of each layout follow from the table's declaration.
 struct DumpColumn {
   Item item;
-  int benefitStart;
-  int standardStart;
+  std::string_view column;
+  int from;
   int length;
 };
 
 constexpr DumpColumn kDumpColumns[] = {
-    {kSubBranch, 76, 90, 4},    // characters 6..9 of OT_KOD, after "7493/"
-    {kSurname, 8, 22, 20},      // FAMILY
-    {kFirstName, 29, 43, 20},   // NAME
-    {kPatronymic, 50, 64, 20},  // FATHER
-    {kAccount, 81, 95, 20},     // first 20 characters of NCHETA
-    {kAmount, 107, 126, 20},    // SUMMA
+    {kSubBranch, "OT_KOD", 6, 4},  // characters 6..9 of OT_KOD, after "7493/"
+    {kSurname, "FAMILY", 1, 20},    {kFirstName, "NAME", 1, 20},
+    {kPatronymic, "FATHER", 1, 20}, {kAccount, "NCHETA", 1, 20},  // its first 20 characters
+    {kAmount, "SUMMA", 1, 20},
 };
+
+constexpr int ReadStart(const DumpColumn& c, bool benefitLayout) {
+  return DumpStart(c.column, benefitLayout) + c.from - 1;
+}
+
+constexpr size_t kReadCount = std::size(kDumpColumns);
+using ReadStarts = std::array<int, kReadCount>;
+
+constexpr ReadStarts StartsOf(bool benefitLayout) {
+  ReadStarts starts{};
+  for (size_t i = 0; i < kReadCount; ++i) starts[i] = ReadStart(kDumpColumns[i], benefitLayout);
+  return starts;
+}
+
+constexpr ReadStarts kBenefitStarts = StartsOf(true);
+constexpr ReadStarts kStandardStarts = StartsOf(false);
+static_assert(kBenefitStarts[0] == 76 && kStandardStarts[0] == 90,
+              "the sub-branch number stands in 76 to 79 (benefit) and 90 to 93 (standard)");
 
 // How a value becomes its field.
 enum class Form {
@@ -159,8 +177,9 @@ void AppendRecord(std::string& out, const RecordField (&layout)[N], const Values
 }
 
 void ReadDumpItems(std::string_view line, bool benefitLayout, Values& values) {
-  for (const DumpColumn& c : kDumpColumns)
-    values[c.item] = SubView(line, benefitLayout ? c.benefitStart : c.standardStart, c.length);
+  const ReadStarts& starts = benefitLayout ? kBenefitStarts : kStandardStarts;
+  for (size_t i = 0; i < kReadCount; ++i)
+    values[kDumpColumns[i].item] = SubView(line, starts[i], kDumpColumns[i].length);
 }
 
 // The record of one dump line whose items are in `values`.
