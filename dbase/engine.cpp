@@ -56,7 +56,7 @@ void Insert(const std::string& directory, const Statement& st) {
       std::memset(&t.blankRecord[f.offset], f.rule->blank, static_cast<size_t>(f.width));
   }
   rec = t.blankRecord;
-  if (t.SameInsertColumns(st.columns)) {
+  if (t.SameInsertColumns(st)) {
     for (size_t c = 0; c < st.columns.size(); ++c) {
       const DbfField& field = *t.insertFields[c];
       EncodeValue(field, st.values[c].text, st.values[c].quoted, h.cp866, path, &rec[field.offset]);
@@ -83,7 +83,7 @@ void Insert(const std::string& directory, const Statement& st) {
     fields.push_back(&field);
     EncodeValue(field, st.values[c].text, st.values[c].quoted, h.cp866, path, &rec[field.offset]);
   }
-  t.KeepInsertColumns(st.columns, std::move(fields));
+  t.KeepInsertColumns(st, std::move(fields));
   t.Append(rec.data());
 }
 

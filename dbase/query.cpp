@@ -1,5 +1,6 @@
 #include "dbase/query.h"
 
+#include <atomic>
 #include <optional>
 
 #include "dbase/dbf_table.h"
@@ -150,6 +151,8 @@ struct Query::Impl {
   }
 
   void KeepHead(const std::string& text) {
+    static std::atomic<uint64_t> heads{0};
+    statement.head = ++heads;
     insertHead.assign(text, 0, statement.valuesAt);
     auto rebase = [&](std::string_view& view) {
       view = std::string_view(insertHead)

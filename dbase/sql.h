@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <forward_list>
 #include <optional>
 #include <string>
@@ -52,6 +53,9 @@ struct Statement {
   std::vector<SqlColumnDef> definitions;   // create
   std::forward_list<std::string> storage;  // unescaped quoted texts
   size_t valuesAt = 0;                     // insert: where the value list begins, after "values ("
+  // Nonzero: statements carrying the same number were read from one and
+  // the same head text (set by the query that keeps the head).
+  uint64_t head = 0;
 };
 
 Statement ParseStatement(std::string_view text);

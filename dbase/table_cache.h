@@ -42,14 +42,17 @@ class OpenTable {
 
   // The column list of the last INSERT whose columns all resolved, once
   // each, and the fields they name (in the header, alive with this object).
-  bool SameInsertColumns(const std::vector<SqlName>& columns) const;
-  void KeepInsertColumns(const std::vector<SqlName>& columns, std::vector<const DbfField*> fields);
+  // A statement read from the same kept head (Statement::head) is taken
+  // without comparing its names.
+  bool SameInsertColumns(const Statement& st);
+  void KeepInsertColumns(const Statement& st, std::vector<const DbfField*> fields);
   std::vector<const DbfField*> insertFields;
 
  private:
   void MapHead();
 
   std::vector<std::string> insertColumns_;
+  uint64_t insertHead_ = 0;
   DbFile file_;
   DbfHeader header_;
   FileIdentity identity_;  // device, inode and size as this object left it
