@@ -129,17 +129,12 @@ std::string_view NormalizedInto(std::string_view amount, char* buffer) {
   return {buffer, length};
 }
 
-// PadField's characters written at `out`; answers the end.
+// PadField's characters written at `out`, whose `width` characters are
+// blanks already; answers the end.
 char* PutPadded(char* out, std::string_view text, int width, bool rightAligned) {
   const auto w = static_cast<size_t>(width < 0 ? 0 : width);
   const size_t n = std::min(text.size(), w);
-  if (rightAligned) {
-    std::memset(out, ' ', w - n);
-    std::memcpy(out + w - n, text.data(), n);
-  } else {
-    std::memcpy(out, text.data(), n);
-    std::memset(out + n, ' ', w - n);
-  }
+  std::memcpy(rightAligned ? out + w - n : out, text.data(), n);
   return out + w;
 }
 
@@ -149,7 +144,7 @@ void AppendRecord(std::string& out, const RecordField (&layout)[N], const Values
   for (const RecordField& f : layout)
     most += f.form == Form::AsRead ? values[f.item].size() : static_cast<size_t>(f.width);
   const size_t start = out.size();
-  out.resize(start + most);
+  out.resize(start + most, ' ');
   char* at = out.data() + start;
   for (const RecordField& f : layout) {
     const std::string_view value = f.item == kFixed ? f.fixed : values[f.item];
@@ -165,9 +160,10 @@ void AppendRecord(std::string& out, const RecordField (&layout)[N], const Values
         at = PutPadded(at, TrimView(value), f.width, f.rightAligned);
         break;
       case Form::Normalised: {
-        std::string buffer(value.size() + 3, ' ');
         char small[64];
-        char* into = value.size() + 3 <= sizeof small ? small : buffer.data();
+        std::string large;
+        if (value.size() + 3 > sizeof small) large.resize(value.size() + 3);
+        char* into = large.empty() ? small : large.data();
         at = PutPadded(at, NormalizedInto(value, into), f.width, f.rightAligned);
         break;
       }
