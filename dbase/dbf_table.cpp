@@ -54,6 +54,43 @@ DbfField ReadDescriptor(const DbFile& file, const uint8_t* d, size_t number, siz
   return f;
 }
 
+// A plain decimal (sign, digits, point, no more decimals than `scale`) in
+// the fixed form FixedDecimal gives it, written into `out` without an
+// allocation; false for any other text, which takes the general way.
+bool PlainFixed(std::string_view t, int scale, char* out, size_t capacity, size_t& length) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  const size_t wholeStart = i;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+  const size_t wholeEnd = i;
+  size_t fractionStart = i, fractionEnd = i;
+  if (i < t.size() && t[i] == '.') {
+    fractionStart = ++i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    fractionEnd = i;
+  }
+  const size_t fraction = fractionEnd - fractionStart;
+  if (i != t.size() || wholeEnd - wholeStart + fraction == 0 ||
+      fraction > static_cast<size_t>(scale) || t.size() + static_cast<size_t>(scale) + 3 > capacity)
+    return false;
+  size_t from = wholeStart;
+  while (from < wholeEnd && t[from] == '0') ++from;
+  bool zero = from == wholeEnd;
+  for (size_t k = fractionStart; k < fractionEnd && zero; ++k) zero = t[k] == '0';
+  size_t n = 0;
+  if (negative && !zero) out[n++] = '-';
+  if (from == wholeEnd) out[n++] = '0';
+  for (size_t k = from; k < wholeEnd; ++k) out[n++] = t[k];
+  if (scale > 0) {
+    out[n++] = '.';
+    for (size_t k = fractionStart; k < fractionEnd; ++k) out[n++] = t[k];
+    for (size_t k = fraction; k < static_cast<size_t>(scale); ++k) out[n++] = '0';
+  }
+  length = n;
+  return true;
+}
+
 }  // namespace
 
 int DbfHeader::FindField(std::string_view name) const {
@@ -184,11 +221,25 @@ void EncodeValue(const DbfField& field, std::string_view text, bool quoted, bool
           return;
         }
       }
-      Decimal d;
-      if (!ParseDecimal(t, {}, d)) refuse("is not a number");
-      std::string fixed = FixedDecimal(d, field.decimals);
-      if (fixed.size() > width && fixed.compare(0, 2, "0.") == 0) fixed.erase(0, 1);
-      if (fixed.size() > width && fixed.compare(0, 3, "-0.") == 0) fixed.erase(1, 1);
+      char plain[64];
+      size_t plainLength = 0;
+      std::string general;
+      std::string_view fixed;
+      if (PlainFixed(t, field.decimals, plain, sizeof plain, plainLength)) {
+        fixed = std::string_view(plain, plainLength);
+      } else {
+        Decimal d;
+        if (!ParseDecimal(t, {}, d)) refuse("is not a number");
+        general = FixedDecimal(d, field.decimals);
+        fixed = general;
+      }
+      // A value one place too wide drops the 0 before its point: 0.50 as .50.
+      if (fixed.size() > width && fixed.starts_with("0.")) fixed.remove_prefix(1);
+      std::string shortened;
+      if (fixed.size() > width && fixed.starts_with("-0.")) {
+        shortened = "-" + std::string(fixed.substr(2));
+        fixed = shortened;
+      }
       if (fixed.size() > width)
         refuse("does not fit NUMERIC(" + std::to_string(field.width) + "," +
                std::to_string(field.decimals) + ")");

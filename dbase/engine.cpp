@@ -38,6 +38,8 @@ int FieldOf(const DbfHeader& h, const SqlName& column, const std::string& path) 
   return i;
 }
 
+// The fields an INSERT names, checked for unknown and repeated columns. A
+// column list the table saw last is taken as it was resolved then.
 void Insert(const std::string& directory, const Statement& st) {
   OpenTable& t = Cache().Acquire(directory, st.table.text);
   const DbfHeader& h = t.Header();
@@ -47,10 +49,23 @@ void Insert(const std::string& directory, const Statement& st) {
                   std::to_string(st.columns.size()) + " columns but gives " +
                   std::to_string(st.values.size()) + " values");
   std::string& rec = t.scratch;
-  rec.resize(h.recordLength);
-  rec[0] = dbf::kLiveFlag;
-  for (const DbfField& f : h.fields)
-    std::memset(&rec[f.offset], f.rule->blank, static_cast<size_t>(f.width));
+  if (t.blankRecord.empty()) {
+    t.blankRecord.assign(h.recordLength, ' ');
+    t.blankRecord[0] = dbf::kLiveFlag;
+    for (const DbfField& f : h.fields)
+      std::memset(&t.blankRecord[f.offset], f.rule->blank, static_cast<size_t>(f.width));
+  }
+  rec = t.blankRecord;
+  if (t.SameInsertColumns(st)) {
+    for (size_t c = 0; c < st.columns.size(); ++c) {
+      const DbfField& field = *t.insertFields[c];
+      EncodeValue(field, st.values[c].text, st.values[c].quoted, h.cp866, path, &rec[field.offset]);
+    }
+    t.Append(rec.data());
+    return;
+  }
+  std::vector<const DbfField*> fields;
+  fields.reserve(st.columns.size());
   uint64_t given = 0;  // columns named so far (the first 64; more are checked by search)
   for (size_t c = 0; c < st.columns.size(); ++c) {
     const int f = FieldOf(h, st.columns[c], path);
@@ -65,8 +80,10 @@ void Insert(const std::string& directory, const Statement& st) {
       throw DbError("Insert into " + HostNameForDisplay(path) + " names column " +
                     std::string(st.columns[c].text) + " twice");
     const DbfField& field = h.fields[static_cast<size_t>(f)];
+    fields.push_back(&field);
     EncodeValue(field, st.values[c].text, st.values[c].quoted, h.cp866, path, &rec[field.offset]);
   }
+  t.KeepInsertColumns(st, std::move(fields));
   t.Append(rec.data());
 }
 

@@ -18,24 +18,82 @@ uint32_t LittleEndian32(std::string_view raw, size_t at) {
   return v;
 }
 
-ValueState FormatText(std::string_view raw, bool cp866, std::string& out) {
-  out.assign(TrimTrailingBlanks(raw));
-  if (cp866) Cp866ToCp1251InPlace(out.data(), out.size());
+// TrimTrailingBlanks, passing over eight blanks at a time first.
+std::string_view WithoutTrailingPadding(std::string_view raw) {
+  constexpr uint64_t kEightBlanks = 0x2020202020202020u;
+  size_t n = raw.size();
+  for (uint64_t eight; n >= 8; n -= 8) {
+    std::memcpy(&eight, raw.data() + n - 8, sizeof eight);
+    if (eight != kEightBlanks) break;
+  }
+  return TrimTrailingBlanks(raw.substr(0, n));
+}
+
+ValueState AppendText(std::string_view raw, bool cp866, std::string& out) {
+  const size_t from = out.size();
+  out.append(WithoutTrailingPadding(raw));
+  if (cp866) Cp866ToCp1251InPlace(out.data() + from, out.size() - from);
   return ValueState::Value;
+}
+
+ValueState FormatText(std::string_view raw, bool cp866, std::string& out) {
+  out.clear();
+  return AppendText(raw, cp866, out);
+}
+
+// The shortest form (as ShortestDecimal writes it, with a comma) of a
+// stored decimal that has no comma and no exponent, made without an
+// allocation, appended to `out`; false, with `out` untouched, for any
+// other text.
+bool ShortestPlain(std::string_view t, std::string& out) {
+  size_t i = 0;
+  const bool negative = i < t.size() && t[i] == '-';
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  size_t from = i;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+  const size_t wholeEnd = i;
+  size_t fractionStart = i, fractionEnd = i;
+  if (i < t.size() && t[i] == '.') {
+    fractionStart = ++i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    fractionEnd = i;
+  }
+  if (i != t.size() || wholeEnd - from + fractionEnd - fractionStart == 0) return false;
+  while (from < wholeEnd && t[from] == '0') ++from;
+  while (fractionEnd > fractionStart && t[fractionEnd - 1] == '0') --fractionEnd;
+  if (from == wholeEnd && fractionEnd == fractionStart) {
+    out += '0';
+    return true;
+  }
+  if (negative) out += '-';
+  if (from == wholeEnd) out += '0';
+  out.append(t.substr(from, wholeEnd - from));
+  if (fractionEnd > fractionStart) {
+    out += ',';
+    out.append(t.substr(fractionStart, fractionEnd - fractionStart));
+  }
+  return true;
 }
 
 // N and F: the stored decimal between its padding blanks; a blank field is
 // NULL. Anything else is no number: in particular the asterisks dBASE
 // writes when a value did not fit the width, which must never pass for an
 // amount (neither as NULL nor with the asterisks dropped).
-ValueState FormatNumber(std::string_view raw, bool, std::string& out) {
-  out.clear();
+ValueState AppendNumber(std::string_view raw, bool, std::string& out) {
   const std::string_view t = TrimBlanks(raw);
   if (t.empty()) return ValueState::Null;
+  if (ShortestPlain(t, out)) return ValueState::Value;
   Decimal d;
   if (!ParseDecimal(t, DecimalSyntax{.comma = true, .exponent = true}, d)) return ValueState::Bad;
-  ShortestDecimal(d, ',', out);
+  std::string shortest;
+  ShortestDecimal(d, ',', shortest);
+  out += shortest;
   return ValueState::Value;
+}
+
+ValueState FormatNumber(std::string_view raw, bool cp866, std::string& out) {
+  out.clear();
+  return AppendNumber(raw, cp866, out);
 }
 
 ValueState FormatInteger(std::string_view raw, bool, std::string& out) {
@@ -169,24 +227,24 @@ ValueState FormatNotRead(std::string_view, bool, std::string& out) {
 }
 
 constexpr FieldTypeRule kRules[] = {
-    {'C', ftString, "character", true, ' ', WriteKind::Text, FormatText},
-    {'N', ftFloat, "numeric", false, ' ', WriteKind::Number, FormatNumber},
-    {'F', ftFloat, "float", false, ' ', WriteKind::Number, FormatNumber},
-    {'I', ftInteger, "integer", false, '\0', WriteKind::Integer, FormatInteger},
-    {'+', ftAutoInc, "autoincrement", false, '\0', WriteKind::None, FormatInteger},
-    {'D', ftDate, "date", false, ' ', WriteKind::None, FormatDate},
-    {'L', ftBoolean, "logical", false, ' ', WriteKind::None, FormatLogical},
-    {'Y', ftCurrency, "currency", false, '\0', WriteKind::None, FormatCurrency},
-    {'T', ftDateTime, "datetime", false, '\0', WriteKind::None, FormatDateTime},
-    {'O', ftFloat, "double", false, '\0', WriteKind::None, FormatDouble},
-    {'M', ftMemo, "memo", false, ' ', WriteKind::None, FormatNotRead},
-    {'G', ftGraphic, "general", false, ' ', WriteKind::None, FormatNotRead},
-    {'P', ftGraphic, "picture", false, ' ', WriteKind::None, FormatNotRead},
-    {'B', ftBlob, "binary", false, ' ', WriteKind::None, FormatNotRead},
-    {'W', ftBlob, "blob", false, '\0', WriteKind::None, FormatNotRead},
-    {'V', ftVarBytes, "varchar", false, '\0', WriteKind::None, FormatNotRead},
-    {'Q', ftVarBytes, "varbinary", false, '\0', WriteKind::None, FormatNotRead},
-    {'0', ftBytes, "null flags", false, '\0', WriteKind::None, FormatNotRead},
+    {'C', ftString, "character", true, ' ', WriteKind::Text, FormatText, AppendText},
+    {'N', ftFloat, "numeric", false, ' ', WriteKind::Number, FormatNumber, AppendNumber},
+    {'F', ftFloat, "float", false, ' ', WriteKind::Number, FormatNumber, AppendNumber},
+    {'I', ftInteger, "integer", false, '\0', WriteKind::Integer, FormatInteger, nullptr},
+    {'+', ftAutoInc, "autoincrement", false, '\0', WriteKind::None, FormatInteger, nullptr},
+    {'D', ftDate, "date", false, ' ', WriteKind::None, FormatDate, nullptr},
+    {'L', ftBoolean, "logical", false, ' ', WriteKind::None, FormatLogical, nullptr},
+    {'Y', ftCurrency, "currency", false, '\0', WriteKind::None, FormatCurrency, nullptr},
+    {'T', ftDateTime, "datetime", false, '\0', WriteKind::None, FormatDateTime, nullptr},
+    {'O', ftFloat, "double", false, '\0', WriteKind::None, FormatDouble, nullptr},
+    {'M', ftMemo, "memo", false, ' ', WriteKind::None, FormatNotRead, nullptr},
+    {'G', ftGraphic, "general", false, ' ', WriteKind::None, FormatNotRead, nullptr},
+    {'P', ftGraphic, "picture", false, ' ', WriteKind::None, FormatNotRead, nullptr},
+    {'B', ftBlob, "binary", false, ' ', WriteKind::None, FormatNotRead, nullptr},
+    {'W', ftBlob, "blob", false, '\0', WriteKind::None, FormatNotRead, nullptr},
+    {'V', ftVarBytes, "varchar", false, '\0', WriteKind::None, FormatNotRead, nullptr},
+    {'Q', ftVarBytes, "varbinary", false, '\0', WriteKind::None, FormatNotRead, nullptr},
+    {'0', ftBytes, "null flags", false, '\0', WriteKind::None, FormatNotRead, nullptr},
 };
 
 }  // namespace

@@ -27,6 +27,9 @@ struct FieldTypeRule {
   // Stored bytes -> value as text (code page 1251 when cp866 is false or
   // after conversion). Leaves `out` empty for Null (and for Bad).
   ValueState (*format)(std::string_view raw, bool cp866, std::string& out);
+  // The same value appended to `out` (nothing for Null and Bad), for the
+  // types read by the row in bulk; nullptr for the others.
+  ValueState (*append)(std::string_view raw, bool cp866, std::string& out);
 };
 
 // nullptr for a letter no dBASE dialect defines.

@@ -1,5 +1,6 @@
 #include "dbase/query.h"
 
+#include <atomic>
 #include <optional>
 
 #include "dbase/dbf_table.h"
@@ -10,15 +11,6 @@
 #include "platform/bytes.h"
 #include "platform/codepage.h"
 #include "platform/host_names.h"
-
-std::string StringList::Text() const {
-  std::string text;
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    if (i > 0) text += ' ';
-    text += lines_[i];
-  }
-  return text;
-}
 
 namespace {
 
@@ -64,6 +56,21 @@ class ResultField : public Field {
     return text;
   }
 
+  void AppendAsString(std::string& out) const override {
+    const DbfField& f = Def();
+    if (result_.hasRow && f.rule->append != nullptr) {
+      const size_t from = out.size();
+      std::string_view raw(result_.current.data() + f.offset, static_cast<size_t>(f.width));
+      if (f.rule->append(raw, result_.header.cp866, out) == ValueState::Bad) {
+        out.resize(from);
+        RefuseStored();
+      }
+      return;
+    }
+    if (Read(scratch_) == ValueState::Bad) RefuseStored();
+    out += scratch_;
+  }
+
   int32_t AsInteger() const override {
     std::string text;
     const ValueState state = Read(text);
@@ -106,16 +113,53 @@ class ResultField : public Field {
 
   const Result& result_;
   size_t index_;
+  mutable std::string scratch_;  // the last value read, its storage reused
 };
 
 }  // namespace
 
 struct Query::Impl {
   std::unique_ptr<Result> result;
+  // The statement last run, its lists reused. After an INSERT whose table
+  // name needed no unescaping, `insertHead` holds its text up to the value
+  // list and the table and column views point into it: a statement that
+  // begins with the same bytes has only its values read.
+  Statement statement;
+  std::string insertHead;
 
   Result& Open() {
     if (!result) throw DbError("The query has no open result (statement not opened)");
     return *result;
+  }
+
+  const Statement& Parse(const std::string& text) {
+    Statement& st = statement;
+    if (!insertHead.empty() && text.size() > insertHead.size() &&
+        text.compare(0, insertHead.size(), insertHead) == 0) {
+      ParseInsertValues(text, st);
+      return st;
+    }
+    insertHead.clear();
+    ParseStatement(text, st);
+    if (st.kind == SqlKind::Insert && Within(text, st.table.text)) KeepHead(text);
+    return st;
+  }
+
+ private:
+  static bool Within(std::string_view text, std::string_view part) {
+    return part.data() >= text.data() && part.data() + part.size() <= text.data() + text.size();
+  }
+
+  void KeepHead(const std::string& text) {
+    static std::atomic<uint64_t> heads{0};
+    statement.head = ++heads;
+    insertHead.assign(text, 0, statement.valuesAt);
+    auto rebase = [&](std::string_view& view) {
+      view = std::string_view(insertHead)
+                 .substr(static_cast<size_t>(view.data() - text.data()), view.size());
+    };
+    rebase(statement.table.text);
+    for (SqlName& column : statement.columns) rebase(column.text);
   }
 };
 
@@ -124,14 +168,12 @@ Query::~Query() = default;
 
 void Query::ExecSQL() {
   Close();
-  const std::string text = SQL.Text();
-  const Statement st = ParseStatement(text);
-  ExecuteStatement(DatabaseName, st);
+  ExecuteStatement(DatabaseName, impl_->Parse(SQL.Text()));
 }
 
 void Query::Open() {
   Close();
-  const std::string text = SQL.Text();
+  const std::string& text = SQL.Text();
   const Statement st = ParseStatement(text);
   if (st.kind != SqlKind::Select)
     throw DbError("Only a SELECT can be opened: run \"" + text + "\" with ExecSQL");

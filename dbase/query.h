@@ -12,19 +12,29 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dbase/db_types.h"
 
-// The statement text, as a list of lines joined by a blank when run.
+// The statement text, as a list of lines joined by a blank when run. The
+// lines are kept joined, in storage that outlives Clear, so a statement a
+// row costs no allocation once the storage has grown.
 class StringList {
  public:
-  void Clear() { lines_.clear(); }
-  void Add(std::string line) { lines_.push_back(std::move(line)); }
-  std::string Text() const;
+  void Clear() {
+    text_.clear();
+    count_ = 0;
+  }
+  void Add(std::string_view line) {
+    if (count_++ > 0) text_ += ' ';
+    text_ += line;
+  }
+  const std::string& Text() const { return text_; }
 
  private:
-  std::vector<std::string> lines_;
+  std::string text_;
+  size_t count_ = 0;
 };
 
 struct FieldDef {
@@ -48,6 +58,9 @@ class Field {
   virtual std::string AsString() const = 0;
   // 0 for NULL; raises DbError for a value that is no integer.
   virtual int32_t AsInteger() const = 0;
+  // AsString appended to `out`; the engine's fields do it without an
+  // allocation of their own.
+  virtual void AppendAsString(std::string& out) const { out += AsString(); }
 };
 
 class Query {

@@ -513,3 +513,49 @@ TEST_F(ReadersTest, Ogrinfo) {
 }
 
 }  // namespace
+
+namespace {
+
+// One query object runs a run of INSERTs that share a head, change the
+// table or the column list, or break inside their values: each statement
+// acts as if read alone, and a refusal reads as a fresh query's would.
+TEST_F(WriteTest, InsertsSharingTheirHeadActAsIfEachWereReadAlone) {
+  Exec("create table 'A.DBF' (LCHET NUMERIC(6,0),FAMILY CHAR(20))");
+  Exec("create table 'B.DBF' (FAMILY CHAR(20),LCHET NUMERIC(6,0))");
+  struct Step {
+    const char* statement;
+    bool refused;
+  };
+  const Step steps[] = {
+      {"insert into 'A.DBF' (LCHET,FAMILY) values (1,'X')", false},
+      {"insert into 'A.DBF' (LCHET,FAMILY) values (2,'Y''s')", false},
+      {"insert into 'A.DBF' (LCHET,FAMILY) values (3,'Z'", true},       // no closing ")"
+      {"insert into 'A.DBF' (LCHET,FAMILY) values ('abc','Z')", true},  // no number
+      {"insert into 'A.DBF' (LCHET,FAMILY) values (3)", true},          // one value short
+      {"insert into 'B.DBF' (LCHET,FAMILY) values (4,'W')", false},
+      {"insert into 'A.DBF' (FAMILY,LCHET) values ('V',5)", false},
+      {"insert into 'A.DBF' (LCHET,NAME) values (6,'U')", true},  // A has no NAME
+      {"insert into 'A.DBF' (LCHET,FAMILY) values (6,'U')", false},
+  };
+  Query warm;
+  warm.DatabaseName = Dir();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.statement);
+    const std::string warmMessage = MessageOf([&] {
+      warm.SQL.Clear();
+      warm.SQL.Add(step.statement);
+      warm.ExecSQL();
+    });
+    EXPECT_EQ(warmMessage.empty(), !step.refused) << warmMessage;
+    if (!step.refused) continue;
+    Query fresh;
+    fresh.DatabaseName = Dir();
+    fresh.SQL.Add(step.statement);
+    EXPECT_EQ(MessageOf([&] { fresh.ExecSQL(); }), warmMessage);
+  }
+  using Table = std::vector<std::vector<std::string>>;
+  EXPECT_EQ(Rows("A.DBF"), (Table{{"1", "X"}, {"2", "Y's"}, {"5", "V"}, {"6", "U"}}));
+  EXPECT_EQ(Rows("B.DBF"), (Table{{"W", "4"}}));
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "dbase/sql.h"
 
+#include <cstring>
+
 #include "dbase/db_types.h"
 #include "platform/bytes.h"
 
@@ -61,6 +63,21 @@ class Parser {
     Char(')');
     Keyword("values");
     Char('(');
+    st_.valuesAt = pos_;
+    Values();
+  }
+
+ public:
+  // The value list and the end of an INSERT, from st_.valuesAt on.
+  void ResumeValues() {
+    pos_ = st_.valuesAt;
+    Values();
+    Skip();
+    if (pos_ != text_.size()) Fail("the end of the statement");
+  }
+
+ private:
+  void Values() {
     do st_.values.push_back(Value());
     while (Comma());
     Char(')');
@@ -168,19 +185,19 @@ class Parser {
     size_t i = start;
     bool doubled = false;
     for (;;) {
-      if (i >= text_.size()) {
+      const void* quote =
+          i < text_.size() ? std::memchr(text_.data() + i, '\'', text_.size() - i) : nullptr;
+      if (quote == nullptr) {
         pos_ = text_.size();
         Fail("a closing apostrophe");
       }
-      if (text_[i] == '\'') {
-        if (i + 1 < text_.size() && text_[i + 1] == '\'') {
-          doubled = true;
-          i += 2;
-          continue;
-        }
-        break;
+      i = static_cast<size_t>(static_cast<const char*>(quote) - text_.data());
+      if (i + 1 < text_.size() && text_[i + 1] == '\'') {
+        doubled = true;
+        i += 2;
+        continue;
       }
-      ++i;
+      break;
     }
     pos_ = i + 1;
     std::string_view raw = text_.substr(start, i - start);
@@ -267,4 +284,24 @@ Statement ParseStatement(std::string_view text) {
   Statement st;
   Parser(text, st).Run();
   return st;
+}
+
+void ParseStatement(std::string_view text, Statement& st) {
+  st.kind = SqlKind::Select;
+  st.table = {};
+  st.columns.clear();
+  st.values.clear();
+  st.sets.clear();
+  st.where.reset();
+  st.definitions.clear();
+  st.storage.clear();
+  st.valuesAt = 0;
+  st.head = 0;
+  Parser(text, st).Run();
+}
+
+void ParseInsertValues(std::string_view text, Statement& st) {
+  st.values.clear();
+  st.storage.clear();
+  Parser(text, st).ResumeValues();
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <forward_list>
 #include <optional>
 #include <string>
@@ -51,6 +52,17 @@ struct Statement {
   std::optional<SqlAssignment> where;      // update
   std::vector<SqlColumnDef> definitions;   // create
   std::forward_list<std::string> storage;  // unescaped quoted texts
+  size_t valuesAt = 0;                     // insert: where the value list begins, after "values ("
+  // Nonzero: statements carrying the same number were read from one and
+  // the same head text (set by the query that keeps the head).
+  uint64_t head = 0;
 };
 
 Statement ParseStatement(std::string_view text);
+// The same into `st`, whose lists keep their capacity from statement to
+// statement (one INSERT per row allocates nothing once warm).
+void ParseStatement(std::string_view text, Statement& st);
+// The value list of an INSERT whose text up to st.valuesAt is the head of
+// the statement `st` was parsed from: only the values are read again, with
+// their positions in the whole text. Views of the head stay as they were.
+void ParseInsertValues(std::string_view text, Statement& st);

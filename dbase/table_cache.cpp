@@ -103,6 +103,23 @@ void OpenTable::Append(const char* record) {
   dbf::PutUnsigned(reinterpret_cast<uint8_t*>(head), dbf::kRecordCount, header_.recordCount);
 }
 
+bool OpenTable::SameInsertColumns(const Statement& st) {
+  if (st.head != 0 && st.head == insertHead_) return true;
+  const std::vector<SqlName>& columns = st.columns;
+  if (columns.size() != insertColumns_.size()) return false;
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (columns[i].text != insertColumns_[i]) return false;
+  insertHead_ = st.head;
+  return true;
+}
+
+void OpenTable::KeepInsertColumns(const Statement& st, std::vector<const DbfField*> fields) {
+  insertHead_ = st.head;
+  insertColumns_.clear();
+  for (const SqlName& c : st.columns) insertColumns_.emplace_back(c.text);
+  insertFields = std::move(fields);
+}
+
 void OpenTable::Touch() { HeaderDate(head_.At(0) + dbf::kUpdateYear.offset); }
 
 void OpenTable::Settle() {

@@ -17,6 +17,7 @@
 
 #include "dbase/dbf_table.h"
 #include "dbase/file_io.h"
+#include "dbase/sql.h"
 
 class OpenTable {
  public:
@@ -36,11 +37,22 @@ class OpenTable {
   bool SameFile(const FileIdentity& now) const;  // same inode and size
 
   std::chrono::steady_clock::time_point verified;
-  std::string scratch;  // one record being built
+  std::string scratch;      // one record being built
+  std::string blankRecord;  // a record of empty values, made at the first INSERT
+
+  // The column list of the last INSERT whose columns all resolved, once
+  // each, and the fields they name (in the header, alive with this object).
+  // A statement read from the same kept head (Statement::head) is taken
+  // without comparing its names.
+  bool SameInsertColumns(const Statement& st);
+  void KeepInsertColumns(const Statement& st, std::vector<const DbfField*> fields);
+  std::vector<const DbfField*> insertFields;
 
  private:
   void MapHead();
 
+  std::vector<std::string> insertColumns_;
+  uint64_t insertHead_ = 0;
   DbFile file_;
   DbfHeader header_;
   FileIdentity identity_;  // device, inode and size as this object left it

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -112,9 +113,18 @@ constexpr std::array<uint8_t, 256> Full(const std::array<uint8_t, 128>& upper) {
 constexpr std::array<uint8_t, 256> kFull1251To866 = Full(k1251To866);
 constexpr std::array<uint8_t, 256> kFull866To1251 = Full(k866To1251);
 
+// The lower half maps to itself, so eight bytes below 0x80 at once are
+// passed over unread by the table.
 void TranslateInPlace(char* text, size_t size, const std::array<uint8_t, 256>& table) {
-  for (size_t i = 0; i < size; ++i)
-    text[i] = static_cast<char>(table[static_cast<uint8_t>(text[i])]);
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, text + i, sizeof eight);
+    if ((eight & 0x8080808080808080u) == 0) continue;
+    for (size_t k = i; k < i + 8; ++k)
+      text[k] = static_cast<char>(table[static_cast<uint8_t>(text[k])]);
+  }
+  for (; i < size; ++i) text[i] = static_cast<char>(table[static_cast<uint8_t>(text[i])]);
 }
 
 std::string Translate(std::string_view text, const std::array<uint8_t, 256>& table) {

@@ -35,7 +35,7 @@ void AtomicFileWriter::Append(std::string_view bytes) {
   if (buffer_.size() + bytes.size() > kBlockSize) {
     Flush();
     if (bytes.size() >= kBlockSize) {
-      if (const int error = fs_.Write(handle_, bytes.data(), bytes.size())) Fail(error);
+      WriteOut(bytes.data(), bytes.size());
       return;
     }
   }
@@ -45,6 +45,9 @@ void AtomicFileWriter::Append(std::string_view bytes) {
 void AtomicFileWriter::Commit() {
   if (done_) Fail(EBADF);
   Flush();
+  if (reserved_ > written_) {
+    if (const int error = fs_.Truncate(handle_, written_)) Fail(error);
+  }
   const FileHandle handle = handle_;
   handle_ = kNoFile;
   if (const int error = fs_.Close(handle)) Fail(error);
@@ -54,8 +57,21 @@ void AtomicFileWriter::Commit() {
 
 void AtomicFileWriter::Flush() {
   if (buffer_.empty()) return;
-  if (const int error = fs_.Write(handle_, buffer_.data(), buffer_.size())) Fail(error);
+  WriteOut(buffer_.data(), buffer_.size());
   buffer_.clear();
+}
+
+// Past the first block the file's space is reserved ahead in growing steps:
+// its blocks are then allocated as they are written, so the rename that
+// replaces an earlier file need not first push the new data out, and a full
+// disk shows at the reservation. Commit cuts what was reserved beyond.
+void AtomicFileWriter::WriteOut(const char* data, size_t size) {
+  if (written_ + size > kBlockSize && written_ + size > reserved_) {
+    reserved_ = written_ + size + std::max<uint64_t>(4 * kBlockSize, written_ / 4);
+    if (const int error = fs_.Reserve(handle_, reserved_)) Fail(error);
+  }
+  if (const int error = fs_.Write(handle_, data, size)) Fail(error);
+  written_ += size;
 }
 
 void AtomicFileWriter::Discard() {

@@ -10,13 +10,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/file_system.h"
 
 // Streams a file's bytes and replaces the target only at Commit. Destroyed
-// without a successful Commit, it removes its temporary file.
+// without a successful Commit, it removes its temporary file. A file past
+// its first block has its space reserved ahead and cut back at Commit.
 class AtomicFileWriter {
  public:
   // Appended pieces of at least this size are written without a copy.
@@ -33,6 +35,7 @@ class AtomicFileWriter {
  private:
   [[noreturn]] void Fail(int error);
   void Flush();
+  void WriteOut(const char* data, size_t size);
   void Discard();
 
   std::string path_;
@@ -40,6 +43,8 @@ class AtomicFileWriter {
   std::string temporary_;
   std::string buffer_;
   FileHandle handle_ = kNoFile;
+  uint64_t written_ = 0;   // bytes written to the temporary
+  uint64_t reserved_ = 0;  // its size as reserved ahead (0: nothing reserved)
   bool done_ = false;
 };
 

@@ -114,6 +114,7 @@ TEST_F(TextFileTest, AFailureAnywhereLeavesTheEarlierFileWholeAndNoTemporary) {
       {At::Write, 0, "first write fails"},
       {At::Write, 5, "fails after 5 bytes"},
       {At::Write, (1 << 20) + 17, "fails after the first buffer"},
+      {At::Reserve, 0, "space for a large file cannot be reserved (a full disk)"},
       {At::Close, 0, "flush at close fails"},
       {At::Rename, 0, "rename fails"},
   };

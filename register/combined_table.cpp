@@ -4,6 +4,7 @@
 
 #include "platform/codepage.h"
 #include "platform/host_names.h"
+#include "register/combined_columns.h"
 #include "register/text.h"
 
 namespace {
@@ -32,14 +33,29 @@ constexpr std::array<Remap, 12> kRemapTable = {{
 
 bool Copyable(TFieldType type) { return type == ftString || type == ftFloat || type == ftInteger; }
 
-// A text value between apostrophes, each apostrophe inside doubled so that
-// the engine reads the value back unchanged (O'Neil stays O'Neil).
-void AppendQuoted(std::string& out, const std::string& value) {
-  out += '\'';
-  for (char c : value) {
-    if (c == '\'') out += '\'';
-    out += c;
+// Doubles each apostrophe of out[from..] so that the engine reads the value
+// back unchanged (O'Neil stays O'Neil).
+void DoubleApostrophes(std::string& out, size_t from) {
+  size_t at = out.find('\'', from);
+  while (at != std::string::npos) {
+    out.insert(at, 1, '\'');
+    at = out.find('\'', at + 2);
   }
+}
+
+// The last decimal comma of out[from..] becomes a point.
+void CommaToDotFrom(std::string& out, size_t from) {
+  const size_t at = std::string_view(out).substr(from).rfind(',');
+  if (at != std::string_view::npos) out[from + at] = '.';
+}
+
+// The field's text between apostrophes, appended without a copy of its own.
+void AppendQuoted(std::string& out, Field& field, bool number) {
+  out += '\'';
+  const size_t from = out.size();
+  field.AppendAsString(out);
+  if (number) CommaToDotFrom(out, from);
+  DoubleApostrophes(out, from);
   out += '\'';
 }
 
@@ -47,16 +63,22 @@ void AppendValue(std::string& out, Field& field, TFieldType type, bool first) {
   if (!first) out += ',';
   switch (type) {
     case ftString:
-      AppendQuoted(out, field.AsString());
+      AppendQuoted(out, field, false);
       break;
     case ftFloat: {
-      std::string number = CommaToDot(field.AsString());
       // The first field goes unquoted, later ones quoted; an empty value is
       // always written '' so that a blank amount keeps the statement whole.
-      if (first && !number.empty())
-        out += number;
-      else
-        AppendQuoted(out, number);
+      if (!first) {
+        AppendQuoted(out, field, true);
+        break;
+      }
+      const size_t from = out.size();
+      field.AppendAsString(out);
+      if (out.size() == from) {
+        out += "''";
+      } else {
+        CommaToDotFrom(out, from);
+      }
       break;
     }
     case ftInteger:
@@ -74,12 +96,7 @@ std::string LchetUpdateStatement(const std::string& list, bool benefitLayout) {
 }
 
 std::string CreateCombinedStatement(bool benefitLayout) {
-  return benefitLayout
-             ? "create table 'mrg7493.dbf' (LCHET CHAR(6),FAMILY CHAR(20),NAME CHAR(20),FATHER "
-               "CHAR(20),OT_KOD CHAR(9),NCHETA CHAR(25),SUMMA NUMERIC(11,2),B3 CHAR(2))"
-             : "create table 'mrg7493.dbf' (LCHET NUMERIC(6,0),FAMILY CHAR(20),NAME "
-               "CHAR(20),FATHER "
-               "CHAR(20),OT_KOD CHAR(9),NCHETA CHAR(30),SUMMA NUMERIC(11,2))";
+  return CreateTableStatement(kCombinedTable, benefitLayout);
 }
 
 void RunStatement(Query& query, const std::string& directory, const std::string& statement) {

@@ -1,5 +1,6 @@
 #include "register/dump.h"
 
+#include <cstring>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -10,14 +11,17 @@
 namespace {
 
 // A line break inside a value would split its row into two dump lines,
-// which the register would read as two payments.
-void RefuseLineBreak(const std::string& text, const std::string& table, int row,
+// which the register would read as two payments. The value stands at
+// line[from..].
+void RefuseLineBreak(const std::string& line, size_t from, const std::string& table, int row,
                      const std::string& field) {
-  for (const char c : text) {
-    if (c != '\r' && c != '\n') continue;
-    throw Error("Table " + HostNameForDisplay(table) + ", row " + std::to_string(row) + ", field " +
-                field + ": a value holding a line break cannot be dumped: '" + text + "'");
-  }
+  const std::string_view text = std::string_view(line).substr(from);
+  if (std::memchr(text.data(), '\n', text.size()) == nullptr &&
+      std::memchr(text.data(), '\r', text.size()) == nullptr)
+    return;
+  throw Error("Table " + HostNameForDisplay(table) + ", row " + std::to_string(row) + ", field " +
+              field + ": a value holding a line break cannot be dumped: '" + std::string(text) +
+              "'");
 }
 
 }  // namespace
@@ -49,9 +53,10 @@ void DumpTable(std::string tableFileName, std::string directory, std::string out
     ++row;
     const size_t lineStart = block.size();
     for (const Column& c : columns) {
-      const std::string value = c.field->AsString();
-      RefuseLineBreak(value, tableFileName, row, c.def->Name);
-      AppendDumpField(block, value, c.def->DataType, c.def->Size, amountFlag);
+      const size_t from = block.size();
+      c.field->AppendAsString(block);
+      RefuseLineBreak(block, from, tableFileName, row, c.def->Name);
+      FinishDumpField(block, from, c.def->DataType, c.def->Size, amountFlag);
       block += '|';
     }
     if (toOem) Cp1251ToCp866InPlace(block.data() + lineStart, block.size() - lineStart);

@@ -1,8 +1,5 @@
 #include "register/dump_format.h"
 
-#include "register/field_pad.h"
-#include "register/text.h"
-
 namespace {
 
 // Fixed widths by field type; fields of other types with a Size of 0 keep
@@ -14,7 +11,7 @@ struct TypeRule {
 };
 
 constexpr TypeRule kTypeRules[] = {
-    {ftFloat, 20, true},
+    {ftFloat, kDumpFloatWidth, true},
     {ftDate, 10, false},
     {ftBoolean, 5, false},
 };
@@ -25,32 +22,36 @@ const TypeRule* RuleFor(TFieldType type) {
   return nullptr;
 }
 
-// "1520.5" -> "1520.50", "12" -> "12.00", "" -> ".00"; "1234" stays.
-std::string CompleteAmount(std::string text) {
-  const auto length = static_cast<int64_t>(text.size());
-  if (CharAt(text, length - 1) == ".") text += "0";
-  if (text.size() <= 2) text += ".00";
-  return text;
+// "1520.5" -> "1520.50", "12" -> "12.00", "" -> ".00"; "1234" stays; on the
+// text at line[from..].
+void CompleteAmount(std::string& line, size_t from) {
+  const size_t length = line.size() - from;
+  if (length >= 2 && line[line.size() - 2] == '.') line += '0';
+  if (line.size() - from <= 2) line += ".00";
+}
+
+// Cut at `width` or blank-filled on the right, where the text stands.
+void PadInPlace(std::string& line, size_t from, int width) {
+  line.resize(from + static_cast<size_t>(width < 0 ? 0 : width), ' ');
 }
 
 }  // namespace
 
 void AppendDumpField(std::string& line, std::string_view asString, TFieldType type, int size,
                      bool amountFlag) {
+  const size_t from = line.size();
+  line.append(asString);
+  FinishDumpField(line, from, type, size, amountFlag);
+}
+
+void FinishDumpField(std::string& line, size_t from, TFieldType type, int size, bool amountFlag) {
   const TypeRule* rule = RuleFor(type);
-  if (rule == nullptr) {
-    if (size > 0) {
-      AppendPadded(line, asString, size, false);
-    } else {
-      line.append(asString);
-    }
-    return;
-  }
-  std::string text(asString);
-  if (size > 0) text = PadField(text, size, false);
+  if (size > 0) PadInPlace(line, from, size);
+  if (rule == nullptr) return;
   if (rule->isNumber) {
-    text = CommaToDot(std::move(text));
-    if (amountFlag) text = CompleteAmount(std::move(text));
+    const size_t comma = std::string_view(line).substr(from).rfind(',');
+    if (comma != std::string_view::npos) line[from + comma] = '.';
+    if (amountFlag) CompleteAmount(line, from);
   }
-  AppendPadded(line, text, rule->width, false);
+  PadInPlace(line, from, rule->width);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -9,10 +11,12 @@
 #include "platform/codepage.h"
 #include "platform/error.h"
 #include "platform/host_names.h"
-#include "register/field_pad.h"
+#include "register/combined_columns.h"
 #include "register/text.h"
 
 namespace {
+
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 const char kDumpName[] = "7493.txt";
 const char kRegisterName[] = "74931.txt";
@@ -35,22 +39,40 @@ enum Item {
   kItemCount
 };
 
-// Where the register step reads an item in a dump line (1-based), by layout.
+// Where the register step reads an item in a dump line: the combined
+// table's column, the first character of it that is read (1-based) and how
+// many; the dump columns of each layout follow from the table's declaration.
 struct DumpColumn {
   Item item;
-  int benefitStart;
-  int standardStart;
+  std::string_view column;
+  int from;
   int length;
 };
 
 constexpr DumpColumn kDumpColumns[] = {
-    {kSubBranch, 76, 90, 4},    // characters 6..9 of OT_KOD, after "7493/"
-    {kSurname, 8, 22, 20},      // FAMILY
-    {kFirstName, 29, 43, 20},   // NAME
-    {kPatronymic, 50, 64, 20},  // FATHER
-    {kAccount, 81, 95, 20},     // first 20 characters of NCHETA
-    {kAmount, 107, 126, 20},    // SUMMA
+    {kSubBranch, "OT_KOD", 6, 4},  // characters 6..9 of OT_KOD, after "7493/"
+    {kSurname, "FAMILY", 1, 20},    {kFirstName, "NAME", 1, 20},
+    {kPatronymic, "FATHER", 1, 20}, {kAccount, "NCHETA", 1, 20},  // its first 20 characters
+    {kAmount, "SUMMA", 1, 20},
 };
+
+constexpr int ReadStart(const DumpColumn& c, bool benefitLayout) {
+  return DumpStart(c.column, benefitLayout) + c.from - 1;
+}
+
+constexpr size_t kReadCount = std::size(kDumpColumns);
+using ReadStarts = std::array<int, kReadCount>;
+
+constexpr ReadStarts StartsOf(bool benefitLayout) {
+  ReadStarts starts{};
+  for (size_t i = 0; i < kReadCount; ++i) starts[i] = ReadStart(kDumpColumns[i], benefitLayout);
+  return starts;
+}
+
+constexpr ReadStarts kBenefitStarts = StartsOf(true);
+constexpr ReadStarts kStandardStarts = StartsOf(false);
+static_assert(kBenefitStarts[0] == 76 && kStandardStarts[0] == 90,
+              "the sub-branch number stands in 76 to 79 (benefit) and 90 to 93 (standard)");
 
 // How a value becomes its field.
 enum class Form {
@@ -89,43 +111,112 @@ constexpr RecordField kControlRecord[] = {
 
 using Values = std::array<std::string_view, kItemCount>;
 
+// NormalizeSum written into `buffer` (at least the amount's size + 3).
+std::string_view NormalizedInto(std::string_view amount, char* buffer) {
+  const std::string_view text = TrimView(amount);
+  const size_t n = text.size();
+  const bool decimalsOnly =
+      n == 3 && text[0] == '.' && IsAsciiDigit(text[1]) && IsAsciiDigit(text[2]);
+  const bool hasDecimals = n >= 4 && text[n - 2 - 1] == '.';
+  size_t length = 0;
+  if (decimalsOnly) buffer[length++] = '0';
+  std::memcpy(buffer + length, text.data(), n);
+  length += n;
+  if (!decimalsOnly && !hasDecimals) {
+    std::memcpy(buffer + length, ".00", 3);
+    length += 3;
+  }
+  return {buffer, length};
+}
+
+// PadField's characters written at `out`, whose `width` characters are
+// blanks already; answers the end.
+char* PutPadded(char* out, std::string_view text, int width, bool rightAligned) {
+  const auto w = static_cast<size_t>(width < 0 ? 0 : width);
+  const size_t n = std::min(text.size(), w);
+  std::memcpy(rightAligned ? out + w - n : out, text.data(), n);
+  return out + w;
+}
+
 template <size_t N>
 void AppendRecord(std::string& out, const RecordField (&layout)[N], const Values& values) {
+  size_t most = 0;
+  for (const RecordField& f : layout)
+    most += f.form == Form::AsRead ? values[f.item].size() : static_cast<size_t>(f.width);
+  const size_t start = out.size();
+  out.resize(start + most, ' ');
+  char* at = out.data() + start;
   for (const RecordField& f : layout) {
     const std::string_view value = f.item == kFixed ? f.fixed : values[f.item];
     switch (f.form) {
       case Form::AsRead:
-        out.append(value);
+        std::memcpy(at, value.data(), value.size());
+        at += value.size();
         break;
       case Form::Padded:
-        AppendPadded(out, value, f.width, f.rightAligned);
+        at = PutPadded(at, value, f.width, f.rightAligned);
         break;
       case Form::Trimmed:
-        AppendPadded(out, TrimView(value), f.width, f.rightAligned);
+        at = PutPadded(at, TrimView(value), f.width, f.rightAligned);
         break;
-      case Form::Normalised:
-        AppendPadded(out, NormalizeSum(std::string(value)), f.width, f.rightAligned);
+      case Form::Normalised: {
+        char small[64];
+        std::string large;
+        if (value.size() + 3 > sizeof small) large.resize(value.size() + 3);
+        char* into = large.empty() ? small : large.data();
+        at = PutPadded(at, NormalizedInto(value, into), f.width, f.rightAligned);
         break;
+      }
     }
   }
+  out.resize(static_cast<size_t>(at - out.data()));
 }
 
 void ReadDumpItems(std::string_view line, bool benefitLayout, Values& values) {
-  for (const DumpColumn& c : kDumpColumns)
-    values[c.item] = SubView(line, benefitLayout ? c.benefitStart : c.standardStart, c.length);
+  const ReadStarts& starts = benefitLayout ? kBenefitStarts : kStandardStarts;
+  for (size_t i = 0; i < kReadCount; ++i)
+    values[kDumpColumns[i].item] = SubView(line, starts[i], kDumpColumns[i].length);
 }
 
 // The record of one dump line whose items are in `values`.
 void AppendRegisterRecord(std::string& out, Values& values, int64_t sequence) {
-  const std::string number = std::to_string(sequence);
-  values[kSequence] = number;
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, sequence);
+  values[kSequence] = std::string_view(digits, static_cast<size_t>(written.ptr - digits));
   AppendRecord(out, kRegisterRecord, values);
   values[kSequence] = {};
+}
+
+// SumToKopecks of an amount of digits (an optional sign, at most nine
+// digits with its decimals), without an allocation; false for any other
+// text, which SumToKopecks reads (and refuses with its message).
+bool PlainKopecks(std::string_view amount, int32_t& out) {
+  const size_t n = amount.size();
+  const bool split = n >= 3 && amount[n - 3] == '.';
+  const std::string_view whole = split ? amount.substr(0, n - 3) : amount;
+  const std::string_view cents = split ? amount.substr(n - 2) : std::string_view("00");
+  size_t i = 0;
+  const bool negative = !whole.empty() && whole[0] == '-';
+  if (!whole.empty() && (whole[0] == '-' || whole[0] == '+')) ++i;
+  if (whole.size() - i + cents.size() > 9 || whole.size() - i + cents.size() == 0) return false;
+  int32_t value = 0;
+  for (; i < whole.size(); ++i) {
+    if (!IsAsciiDigit(whole[i])) return false;
+    value = value * 10 + (whole[i] - '0');
+  }
+  for (const char c : cents) {
+    if (!IsAsciiDigit(c)) return false;
+    value = value * 10 + (c - '0');
+  }
+  out = negative ? -value : value;
+  return true;
 }
 
 // The amount text in hundredths; a text that is no amount raises
 // ConvertError naming the dump and the line.
 int32_t Kopecks(std::string_view amount, const std::string& dumpPath, int64_t lineNumber) {
+  int32_t quick = 0;
+  if (PlainKopecks(TrimView(amount), quick)) return quick;
   try {
     return SumToKopecks(std::string(TrimView(amount)));
   } catch (const ConvertError& e) {
