@@ -58,34 +58,22 @@ DbfField ReadDescriptor(const DbFile& file, const uint8_t* d, size_t number, siz
 // the fixed form FixedDecimal gives it, written into `out` without an
 // allocation; false for any other text, which takes the general way.
 bool PlainFixed(std::string_view t, int scale, char* out, size_t capacity, size_t& length) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-  const size_t wholeStart = i;
-  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-  const size_t wholeEnd = i;
-  size_t fractionStart = i, fractionEnd = i;
-  if (i < t.size() && t[i] == '.') {
-    fractionStart = ++i;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-    fractionEnd = i;
-  }
-  const size_t fraction = fractionEnd - fractionStart;
-  if (i != t.size() || wholeEnd - wholeStart + fraction == 0 ||
-      fraction > static_cast<size_t>(scale) || t.size() + static_cast<size_t>(scale) + 3 > capacity)
+  PlainDecimal p;
+  if (!ScanPlainDecimal(t, p) || p.fraction.size() > static_cast<size_t>(scale) ||
+      t.size() + static_cast<size_t>(scale) + 3 > capacity)
     return false;
-  size_t from = wholeStart;
-  while (from < wholeEnd && t[from] == '0') ++from;
-  bool zero = from == wholeEnd;
-  for (size_t k = fractionStart; k < fractionEnd && zero; ++k) zero = t[k] == '0';
+  const size_t leading = p.whole.find_first_not_of('0');
+  const std::string_view whole =
+      leading == std::string_view::npos ? std::string_view() : p.whole.substr(leading);
+  const bool zero = whole.empty() && p.fraction.find_first_not_of('0') == std::string_view::npos;
   size_t n = 0;
-  if (negative && !zero) out[n++] = '-';
-  if (from == wholeEnd) out[n++] = '0';
-  for (size_t k = from; k < wholeEnd; ++k) out[n++] = t[k];
+  if (p.negative && !zero) out[n++] = '-';
+  if (whole.empty()) out[n++] = '0';
+  for (char c : whole) out[n++] = c;
   if (scale > 0) {
     out[n++] = '.';
-    for (size_t k = fractionStart; k < fractionEnd; ++k) out[n++] = t[k];
-    for (size_t k = fraction; k < static_cast<size_t>(scale); ++k) out[n++] = '0';
+    for (char c : p.fraction) out[n++] = c;
+    for (size_t k = p.fraction.size(); k < static_cast<size_t>(scale); ++k) out[n++] = '0';
   }
   length = n;
   return true;

@@ -20,6 +20,33 @@ struct DecimalSyntax {
   bool exponent = false;  // "1.5E+02" accepted
 };
 
+// The parts of a plain decimal: optional sign, digits, optional point and
+// digits (at least one digit in all), nothing else. The parts view `text`
+// as written, zeros kept. False for any other text. The fast way of the
+// readers and writers, which take ParseDecimal for anything else.
+struct PlainDecimal {
+  bool negative = false;
+  std::string_view whole;     // the digits before the point
+  std::string_view fraction;  // the digits after it
+};
+inline bool ScanPlainDecimal(std::string_view text, PlainDecimal& out) {
+  size_t i = 0;
+  out.negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) out.negative = text[i++] == '-';
+  const auto digits = [&] {
+    const size_t from = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return text.substr(from, i - from);
+  };
+  out.whole = digits();
+  out.fraction = {};
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    out.fraction = digits();
+  }
+  return i == text.size() && out.whole.size() + out.fraction.size() > 0;
+}
+
 // Optional sign, digits, optional point and digits (at least one digit in
 // all), optional exponent of one to three digits; nothing else, no blanks.
 bool ParseDecimal(std::string_view text, DecimalSyntax syntax, Decimal& out);

@@ -46,31 +46,24 @@ ValueState FormatText(std::string_view raw, bool cp866, std::string& out) {
 // allocation, appended to `out`; false, with `out` untouched, for any
 // other text.
 bool ShortestPlain(std::string_view t, std::string& out) {
-  size_t i = 0;
-  const bool negative = i < t.size() && t[i] == '-';
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-  size_t from = i;
-  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-  const size_t wholeEnd = i;
-  size_t fractionStart = i, fractionEnd = i;
-  if (i < t.size() && t[i] == '.') {
-    fractionStart = ++i;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-    fractionEnd = i;
-  }
-  if (i != t.size() || wholeEnd - from + fractionEnd - fractionStart == 0) return false;
-  while (from < wholeEnd && t[from] == '0') ++from;
-  while (fractionEnd > fractionStart && t[fractionEnd - 1] == '0') --fractionEnd;
-  if (from == wholeEnd && fractionEnd == fractionStart) {
+  PlainDecimal p;
+  if (!ScanPlainDecimal(t, p)) return false;
+  const size_t leading = p.whole.find_first_not_of('0');
+  const std::string_view whole =
+      leading == std::string_view::npos ? std::string_view() : p.whole.substr(leading);
+  const size_t trailing = p.fraction.find_last_not_of('0');
+  const std::string_view fraction =
+      trailing == std::string_view::npos ? std::string_view() : p.fraction.substr(0, trailing + 1);
+  if (whole.empty() && fraction.empty()) {
     out += '0';
     return true;
   }
-  if (negative) out += '-';
-  if (from == wholeEnd) out += '0';
-  out.append(t.substr(from, wholeEnd - from));
-  if (fractionEnd > fractionStart) {
+  if (p.negative) out += '-';
+  if (whole.empty()) out += '0';
+  out.append(whole);
+  if (!fraction.empty()) {
     out += ',';
-    out.append(t.substr(fractionStart, fractionEnd - fractionStart));
+    out.append(fraction);
   }
   return true;
 }
