@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "form/scripted_dialogs.h"
 #include "ftp/ftp_test_server.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
@@ -72,43 +73,6 @@ class MemoryImportView : public ImportView {
   void Repaint() override {}
   std::string caption = Cp1251("Обработать");
   int min = 0, max = 100, position = 0;
-};
-
-// The open dialog answers from a script (nullopt or nothing left: the
-// operator cancels); message boxes answer from a queue (Ok once empty),
-// each recorded, and call onMessage first.
-class ScriptedDialogs : public WindowDialogs {
- public:
-  struct Shown {
-    std::string text, caption;
-    DialogButtons buttons;
-    DialogIcon icon;
-  };
-  bool OpenFile(std::string& path) override {
-    ++opens;
-    std::optional<std::string> answer;
-    if (!answers.empty()) {
-      answer = answers.front();
-      answers.pop_front();
-    }
-    if (!answer) return false;
-    path = *answer;
-    return true;
-  }
-  DialogAnswer MessageBox(const std::string& text, const std::string& caption,
-                          DialogButtons buttons, DialogIcon icon) override {
-    shown.push_back({text, caption, buttons, icon});
-    if (onMessage) onMessage();
-    if (replies.empty()) return DialogAnswer::Ok;
-    const DialogAnswer reply = replies.front();
-    replies.pop_front();
-    return reply;
-  }
-  std::deque<std::optional<std::string>> answers;
-  std::deque<DialogAnswer> replies;
-  std::function<void()> onMessage;
-  std::vector<Shown> shown;
-  int opens = 0;
 };
 
 class FormTest : public testing::Test {

@@ -45,7 +45,7 @@ class WholeRunTest : public testing::Test {
 
   // The window opens on `chosen`'s folder; uploads go to the test's server.
   void Open(const fs::path& chosen) {
-    auto dialogs = std::make_unique<ScriptedDialogs>();
+    auto dialogs = std::make_unique<QtScriptedDialogs>();
     dialogs->answers = {chosen.string()};
     dialogs_ = dialogs.get();
     FormSettings settings{{"127.0.0.1", std::to_string(ftpd_.Port())},
@@ -79,7 +79,7 @@ class WholeRunTest : public testing::Test {
   PyFtpServer ftpd_;
   fs::path lists_;
   fs::path inbox_ = ftpd_.Root() / "tmp" / "kvoter";
-  ScriptedDialogs* dialogs_ = nullptr;
+  QtScriptedDialogs* dialogs_ = nullptr;
   std::unique_ptr<TForm1> form_;
 };
 

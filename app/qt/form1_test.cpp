@@ -37,7 +37,7 @@ class WindowTest : public testing::Test {
 
   // Creates and shows the window; the open dialog answers from `answers`.
   void Open(std::deque<std::optional<std::string>> answers) {
-    auto dialogs = std::make_unique<ScriptedDialogs>();
+    auto dialogs = std::make_unique<QtScriptedDialogs>();
     dialogs->answers = std::move(answers);
     dialogs_ = dialogs.get();
     form_ = std::make_unique<TForm1>(std::move(dialogs));
@@ -66,7 +66,7 @@ class WindowTest : public testing::Test {
   fs::path start_ = fs::current_path();
   TempDir tmp_{"form1_"};
   fs::path dir_ = tmp_.Path();
-  ScriptedDialogs* dialogs_ = nullptr;
+  QtScriptedDialogs* dialogs_ = nullptr;
   std::unique_ptr<TForm1> form_;
   int runs_ = 0;
   Names ticked_;

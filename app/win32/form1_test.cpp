@@ -20,6 +20,7 @@
 #include "app/win32/dialogs.h"
 #include "app/win32/wide_text.h"
 #include "app/win32/window_layout.h"
+#include "form/scripted_dialogs.h"
 #include "ftp/fault_ftp_server.h"
 #include "ftp/ftp_test_server.h"
 #include "platform/temp_dir.h"
@@ -91,23 +92,15 @@ std::string TextOf(HWND window) {
   return Cp1251ToUtf8(Narrow(text));
 }
 
-// The open dialog answers from a script (nullopt: cancelled); the message
-// boxes are the real ones.
-class TestDialogs : public Win32WindowDialogs {
+// The open dialog answers from a script (nullopt: cancelled), or is the
+// real one when a test asks for it; the message boxes are the real ones.
+class TestDialogs : public ScriptedOpenDialog<Win32WindowDialogs> {
  public:
   bool OpenFile(std::string& path) override {
+    if (!realOpenDialog) return ScriptedOpenDialog::OpenFile(path);
     ++opens;
-    if (realOpenDialog) return Win32WindowDialogs::OpenFile(path);
-    if (answers.empty() || !answers.front()) {
-      if (!answers.empty()) answers.pop_front();
-      return false;
-    }
-    path = *answers.front();
-    answers.pop_front();
-    return true;
+    return Win32WindowDialogs::OpenFile(path);
   }
-  std::deque<std::optional<std::string>> answers;
-  int opens = 0;
   bool realOpenDialog = false;
 };
 
