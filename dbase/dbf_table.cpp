@@ -195,7 +195,7 @@ void EncodeValue(const DbfField& field, std::string_view text, bool quoted, bool
     case WriteKind::Text: {
       // Longer texts are cut to the column's width, as dBASE does.
       const size_t n = std::min(width, text.size());
-      std::memcpy(dest, text.data(), n);
+      std::copy_n(text.data(), n, dest);
       std::memset(dest + n, ' ', width - n);
       if (cp866) Cp1251ToCp866InPlace(dest, n);
       return;
@@ -232,7 +232,7 @@ void EncodeValue(const DbfField& field, std::string_view text, bool quoted, bool
         refuse("does not fit NUMERIC(" + std::to_string(field.width) + "," +
                std::to_string(field.decimals) + ")");
       std::memset(dest, ' ', width - fixed.size());
-      std::memcpy(dest + width - fixed.size(), fixed.data(), fixed.size());
+      std::copy_n(fixed.data(), fixed.size(), dest + width - fixed.size());
       return;
     }
     case WriteKind::Integer: {

@@ -189,7 +189,7 @@ void Update(const std::string& directory, const Statement& st) {
         char* record = block.data() + r * h.recordLength;
         if (record[0] == dbf::kDeletedFlag || !condition.Matches(record)) continue;
         for (const Change& c : changes)
-          std::memcpy(record + c.field->offset, c.bytes.data(), c.bytes.size());
+          std::copy_n(c.bytes.data(), c.bytes.size(), record + c.field->offset);
         dirty = true;
       }
       if (dirty) {

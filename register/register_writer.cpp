@@ -120,7 +120,7 @@ std::string_view NormalizedInto(std::string_view amount, char* buffer) {
   const bool hasDecimals = n >= 4 && text[n - 2 - 1] == '.';
   size_t length = 0;
   if (decimalsOnly) buffer[length++] = '0';
-  std::memcpy(buffer + length, text.data(), n);
+  std::copy_n(text.data(), n, buffer + length);
   length += n;
   if (!decimalsOnly && !hasDecimals) {
     std::memcpy(buffer + length, ".00", 3);
@@ -134,7 +134,7 @@ std::string_view NormalizedInto(std::string_view amount, char* buffer) {
 char* PutPadded(char* out, std::string_view text, int width, bool rightAligned) {
   const auto w = static_cast<size_t>(width < 0 ? 0 : width);
   const size_t n = std::min(text.size(), w);
-  std::memcpy(rightAligned ? out + w - n : out, text.data(), n);
+  std::copy_n(text.data(), n, rightAligned ? out + w - n : out);
   return out + w;
 }
 
@@ -150,7 +150,7 @@ void AppendRecord(std::string& out, const RecordField (&layout)[N], const Values
     const std::string_view value = f.item == kFixed ? f.fixed : values[f.item];
     switch (f.form) {
       case Form::AsRead:
-        std::memcpy(at, value.data(), value.size());
+        std::copy_n(value.data(), value.size(), at);
         at += value.size();
         break;
       case Form::Padded:
