@@ -34,6 +34,14 @@ bool FontInstalled(const wchar_t* face) {
   return found;
 }
 
+// Hands a message to its window, the dialog keys (Tab, the arrows) first.
+void Dispatch(MSG& message) {
+  HWND top = GetAncestor(message.hwnd, GA_ROOT);
+  if (top != nullptr && IsDialogMessageW(top, &message)) return;
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
 }  // namespace
 
 TForm1::TForm1(WindowDialogs& dialogs, FormSettings settings, HINSTANCE instance) {
@@ -136,12 +144,7 @@ void TForm1::Show() {
 
 int TForm1::Run() {
   MSG message{};
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    HWND top = GetAncestor(message.hwnd, GA_ROOT);
-    if (top != nullptr && IsDialogMessageW(top, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) Dispatch(message);
   return static_cast<int>(message.wParam);
 }
 
@@ -153,10 +156,7 @@ void TForm1::PumpMessages() {
       PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }
-    HWND top = GetAncestor(message.hwnd, GA_ROOT);
-    if (top != nullptr && IsDialogMessageW(top, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+    Dispatch(message);
   }
 }
 
