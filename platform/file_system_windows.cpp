@@ -105,10 +105,11 @@ class WindowsFileSystem : public FileSystem {
     RemoveStaleTemporaries(directory, base);
     for (int attempt = 0;; ++attempt) {
       const std::string candidate = directory + "." + base + kTemporaryMark + UniquePart();
-      // Hidden while it is written, so that no file list shows it.
-      const HANDLE h = CreateFileW(WideName(candidate).c_str(), GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_HIDDEN, nullptr);
+      // Hidden while it is written, so that no file list shows it. Its size
+      // is read back when its space is reserved ahead.
+      const HANDLE h = CreateFileW(
+          WideName(candidate).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+          FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
       if (h != INVALID_HANDLE_VALUE) {
         handle = Of(h);
         name = candidate;
