@@ -43,12 +43,6 @@ void DoubleApostrophes(std::string& out, size_t from) {
   }
 }
 
-// The last decimal comma of out[from..] becomes a point.
-void CommaToDotFrom(std::string& out, size_t from) {
-  const size_t at = std::string_view(out).substr(from).rfind(',');
-  if (at != std::string_view::npos) out[from + at] = '.';
-}
-
 // The field's text between apostrophes, appended without a copy of its own.
 void AppendQuoted(std::string& out, Field& field, bool number) {
   out += '\'';

@@ -1,5 +1,7 @@
 #include "register/dump_format.h"
 
+#include "register/text.h"
+
 namespace {
 
 // Fixed widths by field type; fields of other types with a Size of 0 keep
@@ -49,8 +51,7 @@ void FinishDumpField(std::string& line, size_t from, TFieldType type, int size, 
   if (size > 0) PadInPlace(line, from, size);
   if (rule == nullptr) return;
   if (rule->isNumber) {
-    const size_t comma = std::string_view(line).substr(from).rfind(',');
-    if (comma != std::string_view::npos) line[from + comma] = '.';
+    CommaToDotFrom(line, from);
     if (amountFlag) CompleteAmount(line, from);
   }
   PadInPlace(line, from, rule->width);

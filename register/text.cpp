@@ -69,9 +69,13 @@ std::string NormalizeSum(std::string amount) {
 }
 
 std::string CommaToDot(std::string text) {
-  const auto p = text.rfind(',');
-  if (p != std::string::npos) text[p] = '.';
+  CommaToDotFrom(text, 0);
   return text;
+}
+
+void CommaToDotFrom(std::string& text, size_t from) {
+  const size_t at = std::string_view(text).substr(from).rfind(',');
+  if (at != std::string_view::npos) text[from + at] = '.';
 }
 
 std::string PadField(std::string text, int32_t width, bool rightAligned) {

@@ -1,9 +1,11 @@
 // Text and amount helpers shared by the combined table, the dump, the
 // register and the window. Texts are 8-bit byte strings (code page 1251 or
 // 866, never converted here) with positions counted from 1. Every helper is
-// a pure function; only SumToKopecks raises (ConvertError naming the text).
+// a pure function but CommaToDotFrom, which works in place; only
+// SumToKopecks raises (ConvertError naming the text).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,6 +28,8 @@ int32_t SumToKopecks(std::string amount);
 std::string NormalizeSum(std::string amount);
 // The last "," becomes "."; earlier commas stay.
 std::string CommaToDot(std::string text);
+// The same on text[from..], where it stands.
+void CommaToDotFrom(std::string& text, size_t from);
 // Exactly `width` characters: cut at the end, or blank-filled on the side
 // opposite to the alignment.
 std::string PadField(std::string text, int32_t width, bool rightAligned);
