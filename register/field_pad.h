@@ -1,18 +1,17 @@
-// PadField appended in place, for the record builders that join many
-// fields: cut to `width`, or blank-filled on the side opposite to the
-// alignment. Gives the same characters as PadField(text, width, right).
+// PadField written in place, for the record builders that join many fields
+// into one blank-filled buffer: the text cut to `width`, or placed on the
+// side of its alignment. Gives the same characters as
+// PadField(text, width, right) when the `width` characters at `out` are
+// blanks already; answers the end of the field.
 #pragma once
 
-#include <string>
+#include <algorithm>
+#include <cstddef>
 #include <string_view>
 
-inline void AppendPadded(std::string& out, std::string_view text, int width, bool rightAligned) {
+inline char* PutPadded(char* out, std::string_view text, int width, bool rightAligned) {
   const auto w = static_cast<size_t>(width < 0 ? 0 : width);
-  if (text.size() >= w) {
-    out.append(text.substr(0, w));
-    return;
-  }
-  if (rightAligned) out.append(w - text.size(), ' ');
-  out.append(text);
-  if (!rightAligned) out.append(w - text.size(), ' ');
+  const size_t n = std::min(text.size(), w);
+  std::copy_n(text.data(), n, rightAligned ? out + w - n : out);
+  return out + w;
 }

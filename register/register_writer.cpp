@@ -12,6 +12,7 @@
 #include "platform/error.h"
 #include "platform/host_names.h"
 #include "register/combined_columns.h"
+#include "register/field_pad.h"
 #include "register/text.h"
 
 namespace {
@@ -127,15 +128,6 @@ std::string_view NormalizedInto(std::string_view amount, char* buffer) {
     length += 3;
   }
   return {buffer, length};
-}
-
-// PadField's characters written at `out`, whose `width` characters are
-// blanks already; answers the end.
-char* PutPadded(char* out, std::string_view text, int width, bool rightAligned) {
-  const auto w = static_cast<size_t>(width < 0 ? 0 : width);
-  const size_t n = std::min(text.size(), w);
-  std::copy_n(text.data(), n, rightAligned ? out + w - n : out);
-  return out + w;
 }
 
 template <size_t N>

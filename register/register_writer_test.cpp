@@ -185,15 +185,15 @@ TEST(TotalText, SplitsTwoDigitsBeforeTheEnd) {
   for (const auto& [hundredths, text] : cases) EXPECT_EQ(TotalText(hundredths), text) << hundredths;
 }
 
-TEST(AppendPadded, GivesWhatPadFieldGives) {
+TEST(PutPadded, GivesWhatPadFieldGives) {
   const std::tuple<std::string, int, bool> cases[] = {
       {"abc", 5, true},  {"abc", 5, false}, {"abcdef", 4, true}, {"abcdef", 4, false},
       {"abc", 3, false}, {"", 3, true},     {"", 3, false},      {"x", 1, true},
   };
   for (const auto& [text, width, right] : cases) {
-    std::string out = "|";
-    AppendPadded(out, text, width, right);
-    EXPECT_EQ(out, "|" + PadField(text, width, right)) << text << width << right;
+    std::string out = "|" + std::string(static_cast<size_t>(width), ' ') + "|";
+    EXPECT_EQ(PutPadded(out.data() + 1, text, width, right), out.data() + 1 + width);
+    EXPECT_EQ(out, "|" + PadField(text, width, right) + "|") << text << width << right;
   }
 }
 
