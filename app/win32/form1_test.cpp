@@ -656,7 +656,9 @@ TEST_F(Win32RunTest, CommandsAreIgnoredWhileTheUploadWaits) {
     }
   };
   std::thread operatorHand([&] {
-    while (silent.Connections() == 0) Sleep(10);
+    // At most 10 s for the upload to reach the server; the test fails below.
+    for (int i = 0; i < 1000 && silent.Connections() == 0; ++i) Sleep(10);
+    if (silent.Connections() == 0) return;
     Sleep(200);
     // The window answers a message from another thread at once.
     DWORD_PTR result = 0;
@@ -672,9 +674,12 @@ TEST_F(Win32RunTest, CommandsAreIgnoredWhileTheUploadWaits) {
     inputsSent = true;
   });
   Click(form_->Button2);
-  ASSERT_TRUE(PumpUntil([&] { return silent.Connections() > 0; }));
-  ASSERT_TRUE(PumpUntil([&] { return !form_->Form().Busy(); }, 30s));
+  // The operator's thread is joined before any assertion can leave the test.
+  const bool reached = PumpUntil([&] { return silent.Connections() > 0; });
+  const bool ended = reached && PumpUntil([&] { return !form_->Form().Busy(); }, 30s);
   operatorHand.join();
+  ASSERT_TRUE(reached);
+  ASSERT_TRUE(ended);
   Settle();
   EXPECT_EQ(answered, 1);
   EXPECT_EQ(tickedDuringWait, 1);          // Button3 ignored
