@@ -1,5 +1,6 @@
 #include "form/archive_extraction.h"
 
+#include "platform/account.h"
 #include "platform/bytes.h"
 #include "platform/error.h"
 #include "platform/file_system.h"
@@ -12,8 +13,12 @@ namespace {
   throw InOutError("Cannot create " + HostNameForDisplay(folder) + " directory.");
 }
 
-bool IsFolder(FileSystem& fs, const std::string& path) {
-  return fs.KindOf(path, true) == PathKind::Folder;
+// The parent of the working folder is the system's (/tmp belongs to root
+// and is shared by every account): any folder will do, a link to one
+// followed. Only the working folder itself must be this account's own.
+bool IsAnyFolder(FileSystem& fs, const std::string& path) {
+  const PathKind kind = fs.KindOf(path, true);
+  return kind == PathKind::Folder || kind == PathKind::ForeignFolder;
 }
 
 bool IsFile(FileSystem& fs, const std::string& path) {
@@ -50,25 +55,42 @@ std::string AsDestination(const std::string& folder) {
   return folder + kPathSeparator;
 }
 
+inline constexpr char kArchiver[] = "arj";
+
+// Why the archiver's run did not unpack the archive, or nothing when it
+// ended well.
+std::string FailureOf(const ProcessResult& result, int timeoutMs) {
+  if (result.timedOut) return "stopped after " + std::to_string((timeoutMs + 999) / 1000) + " s";
+  if (!result.started) return "it could not be started";
+  if (result.exitCode < 0) return "ended by a signal";
+  if (result.exitCode > 0) return "exit code " + std::to_string(result.exitCode);
+  return {};
+}
+
 }  // namespace
 
 #ifdef _WIN32
 WorkFolder DefaultWorkFolder() { return {"c:\\tmp", "c:\\tmp\\pen", "C:\\tmp", "C:\\tmp\\pen"}; }
 #else
-WorkFolder DefaultWorkFolder() { return {"/tmp", "/tmp/pen"}; }
+// One working folder per account: /tmp is shared, and a folder only its
+// owner may use would lock every other operator of the desktop out.
+WorkFolder DefaultWorkFolder() { return {"/tmp", "/tmp/pen-" + std::to_string(CurrentUserId())}; }
 #endif
 
 void ExtractArchive(ExtractionWindow& window, const WorkFolder& work, ProcessRunner& runner,
                     int timeoutMs, FileSystem& fs) {
   // An archive the host cannot be reached by stops the unpacking before the
   // working folder is touched.
+  // So does an archiver that is not there to be started.
   const std::optional<std::string> ticked = window.FirstTickedName();
   if (ticked) {
     RefuseUnusableName(*ticked);
     RefuseUnusableName(DirectoryOfPath(window.OpenDialogFileName()));
+    if (!runner.CanStart(kArchiver))
+      throw InOutError(std::string("Cannot run the archiver ") + kArchiver + ": it was not found.");
   }
 
-  if (!IsFolder(fs, work.parent) &&
+  if (!IsAnyFolder(fs, work.parent) &&
       fs.MakeFolder(CreatedAs(work.parentCreated, work.parent), false) != 0)
     CannotCreate(work.parent);
 
@@ -92,13 +114,20 @@ void ExtractArchive(ExtractionWindow& window, const WorkFolder& work, ProcessRun
 
   // Extract without stored paths into the folder (the trailing "/" makes it
   // the destination), yes to every question, ARJ_SW ignored, no progress
-  // backspaces. The exit code is not looked at: the folder's contents are.
-  // A name that starts with "-" would be read as a switch: it is passed with
-  // "./" in front, which names the same file.
+  // backspaces. A name that starts with "-" would be read as a switch: it is
+  // passed with "./" in front, which names the same file.
   const std::string name = archive->rfind('-', 0) == 0 ? "./" + *archive : *archive;
-  runner.Run({"arj", "e", "-+", "-i", "-y", name, AsDestination(work.folder)}, timeoutMs);
+  const ProcessResult result =
+      runner.Run({kArchiver, "e", "-+", "-i", "-y", name, AsDestination(work.folder)}, timeoutMs);
 
+  // Whatever the archiver did, the list shows what the folder now holds
+  // (files unpacked before damage included); a failure is then told, never
+  // left as a short or empty list without a word.
   files.SetDirectory(work.folder);
   files.Update();
   window.CopyFileListToCheckList();
+  const std::string failure = FailureOf(result, timeoutMs);
+  if (!failure.empty())
+    throw InOutError(std::string(kArchiver) + " could not unpack " + HostNameForDisplay(*archive) +
+                     " (" + failure + ").");
 }

@@ -5,8 +5,10 @@
 // the folder's files then replace the check list. Refuses a working folder
 // that is a symbolic link (on Windows any reparse point: a junction too) or
 // belongs to another user, so emptying it never deletes through a link
-// planted in a shared folder, and a ticked name the host cannot be reached
-// by, before anything is touched. Raises InOutError.
+// planted in a shared folder; refuses a ticked name the host cannot be
+// reached by, and an archiver that cannot be found, before anything is
+// touched. An archiver that fails or is stopped leaves the list showing
+// the folder and then raises, naming the archive. Raises InOutError.
 #pragma once
 
 #include <optional>
@@ -18,7 +20,7 @@
 
 struct WorkFolder {
   std::string parent;  // "/tmp" on POSIX, "c:\tmp" on Windows
-  std::string folder;  // "/tmp/pen", "c:\tmp\pen"
+  std::string folder;  // "/tmp/pen-<user id>" (the account's own), "c:\tmp\pen"
   // The spellings the folders are created under, when they differ from the
   // ones tested and listed ("C:\tmp", "C:\tmp\pen" on Windows, where both
   // name the same folder). Empty: the same.

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
+#include "platform/account.h"
 #include "platform/bytes.h"
 #include "platform/error.h"
 #include "platform/file_system_fake.h"
@@ -49,10 +51,15 @@ class FakeWindow : public ExtractionWindow {
 class RecordingRunner : public ProcessRunner {
  public:
   std::vector<std::vector<std::string>> calls;
+  std::function<void()> onRun = [] {};
   ProcessResult Run(const std::vector<std::string>& argv, int) override {
     calls.push_back(argv);
-    return {true, false, 0};
+    onRun();
+    return result;
   }
+  bool CanStart(const std::string& program) override { return present && program == "arj"; }
+  ProcessResult result{true, false, 0};
+  bool present = true;
 };
 
 class ExtractArchiveTest : public ::testing::Test {
@@ -167,29 +174,54 @@ TEST_F(ExtractArchiveTest, RefusesUnsafeOrUncreatableWorkFolders) {
   EXPECT_TRUE(runner.calls.empty());
 }
 
-// A working folder the host reports as a link (on Windows any reparse
-// point: a junction too, which wine cannot make) is refused, not emptied.
-TEST_F(ExtractArchiveTest, RefusesAWorkFolderTheHostReportsAsALink) {
-  class LinkedWorkFolder : public FailingFileSystem {
+// What the host reports for the two folders: the parent is the system's
+// shared one (root's /tmp for every operator), taken whoever owns it; the
+// working folder must be this account's own real folder. A link (on
+// Windows any reparse point: a junction too, which wine cannot make) or
+// another account's folder there is refused, not emptied.
+TEST_F(ExtractArchiveTest, TakesASharedParentButOnlyAWorkFolderOfItsOwn) {
+  class ReportedKinds : public FailingFileSystem {
    public:
-    explicit LinkedWorkFolder(std::string folder) : folder_(std::move(folder)) {}
+    std::map<std::pair<std::string, bool>, PathKind> kinds;  // (path, links followed)
     PathKind KindOf(const std::string& path, bool followLinks) override {
-      if (path == folder_ && !followLinks) return PathKind::Link;
-      return FailingFileSystem::KindOf(path, followLinks);
+      const auto it = kinds.find({path, followLinks});
+      return it != kinds.end() ? it->second : FailingFileSystem::KindOf(path, followLinks);
     }
-
-   private:
-    std::string folder_;
   };
-  fs::create_directories(work_.folder);
-  WriteBytes(fs::path(work_.folder) / "PRECIOUS.DBF", "keep");
-  LinkedWorkFolder host(work_.folder);
-  FakeWindow w;
-  RecordingRunner runner;
-  EXPECT_EQ(MessageOf([&] { ExtractArchive(w, work_, runner, kArchiverTimeoutMs, host); }),
-            "Cannot create " + work_.folder + " directory.");
-  EXPECT_TRUE(fs::exists(fs::path(work_.folder) / "PRECIOUS.DBF"));
-  EXPECT_TRUE(runner.calls.empty());
+  struct Case {
+    const char* what;
+    bool parent;  // the report is for the parent, else for the working folder
+    PathKind kind;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"parent of another owner", true, PathKind::ForeignFolder, false},
+      {"working folder of another owner", false, PathKind::ForeignFolder, true},
+      {"working folder is a link", false, PathKind::Link, true},
+  };
+  for (const auto& c : cases) {
+    fs::create_directories(work_.folder);
+    WriteBytes(fs::path(work_.folder) / "PRECIOUS.DBF", "keep");
+    ReportedKinds host;
+    if (c.parent)
+      host.kinds[{work_.parent, true}] = c.kind;
+    else
+      host.kinds[{work_.folder, false}] = c.kind;
+    FakeWindow w;
+    w.chosen = (root_ / "lists" / "PAY.ARJ").string();
+    w.items = {{"PAY.ARJ", true}};
+    RecordingRunner runner;
+    const std::string message =
+        MessageOf([&] { ExtractArchive(w, work_, runner, kArchiverTimeoutMs, host); });
+    if (c.refused) {
+      EXPECT_EQ(message, "Cannot create " + work_.folder + " directory.") << c.what;
+      EXPECT_TRUE(fs::exists(fs::path(work_.folder) / "PRECIOUS.DBF")) << c.what;
+      EXPECT_TRUE(runner.calls.empty()) << c.what;
+    } else {
+      EXPECT_EQ(message, "") << c.what;
+      EXPECT_EQ(runner.calls.size(), 1u) << c.what;
+    }
+  }
 }
 
 // The folders are tested and listed under one spelling and created under
@@ -234,13 +266,97 @@ TEST_F(ExtractArchiveTest, StopsAnArchiverThatNeverEnds) {
   w.items = {{"X.ARJ", true}};
   HostProcessRunner runner;
   const auto start = std::chrono::steady_clock::now();
-  ExtractArchive(w, work_, runner, 300);
+  const std::string message = MessageOf([&] { ExtractArchive(w, work_, runner, 300); });
   const auto waited = std::chrono::steady_clock::now() - start;
   SetEnvironment("PATH", saved);
   EXPECT_LT(waited, std::chrono::seconds(15));
   EXPECT_EQ(w.copies, 1);
   EXPECT_TRUE(w.items.empty());
+  EXPECT_EQ(message, "arj could not unpack X.ARJ (stopped after 1 s).");
 }
+
+// How the archiver's end reaches the operator: the list always shows the
+// working folder (with what was unpacked before a failure), then anything
+// but a clean end is raised, naming the archive.
+TEST_F(ExtractArchiveTest, TellsAnArchiverThatDidNotEndWellAfterListingTheFolder) {
+  struct Case {
+    ProcessResult result;
+    std::string message;  // empty: nothing raised
+  };
+  const Case cases[] = {
+      {{true, false, 0}, ""},
+      {{true, false, 1}, "arj could not unpack PAY.ARJ (exit code 1)."},
+      {{true, false, 3}, "arj could not unpack PAY.ARJ (exit code 3)."},
+      {{true, true, -1}, "arj could not unpack PAY.ARJ (stopped after 120 s)."},
+      {{true, false, -1}, "arj could not unpack PAY.ARJ (ended by a signal)."},
+      {{false, false, -1}, "arj could not unpack PAY.ARJ (it could not be started)."},
+  };
+  for (const auto& c : cases) {
+    fs::create_directories(work_.folder);
+    WriteBytes(fs::path(work_.folder) / "OLD.DBF", "old");
+    FakeWindow w;
+    w.chosen = (root_ / "lists" / "PAY.ARJ").string();
+    w.items = {{"OTHER.DBF", false}, {"PAY.ARJ", true}};
+    RecordingRunner runner;
+    runner.result = c.result;
+    // What the archiver left before it ended: listed whatever the end.
+    runner.onRun = [&] { WriteBytes(fs::path(work_.folder) / "A.DBF", "unpacked"); };
+    const std::string message = MessageOf([&] { ExtractArchive(w, work_, runner); });
+    EXPECT_EQ(message, c.message) << c.message;
+    EXPECT_EQ(w.Names(), std::vector<std::string>{"A.DBF"}) << c.message;
+    EXPECT_FALSE(fs::exists(fs::path(work_.folder) / "OLD.DBF")) << c.message;
+  }
+}
+
+// Without an archiver nothing is touched: the working folder keeps its
+// files and the check list its items and ticks.
+TEST_F(ExtractArchiveTest, RefusesBeforeTouchingAnythingWhenNoArchiverIsFound) {
+  fs::create_directories(work_.folder);
+  WriteBytes(fs::path(work_.folder) / "OLD.DBF", "old");
+  FakeWindow w;
+  w.chosen = (root_ / "lists" / "PAY.ARJ").string();
+  w.items = {{"PAY.ARJ", true}};
+  RecordingRunner absent;
+  absent.present = false;
+  EXPECT_EQ(MessageOf([&] { ExtractArchive(w, work_, absent); }),
+            "Cannot run the archiver arj: it was not found.");
+  EXPECT_TRUE(absent.calls.empty());
+#ifndef _WIN32
+  // The host's own search: a PATH without the archiver.
+  fs::create_directories(root_ / "empty");
+  const std::string saved = std::getenv("PATH");
+  SetEnvironment("PATH", (root_ / "empty").string());
+  HostProcessRunner host;
+  const std::string message = MessageOf([&] { ExtractArchive(w, work_, host); });
+  SetEnvironment("PATH", saved);
+  EXPECT_EQ(message, "Cannot run the archiver arj: it was not found.");
+#endif
+  EXPECT_TRUE(fs::exists(fs::path(work_.folder) / "OLD.DBF"));
+  EXPECT_EQ(w.copies, 0);
+  EXPECT_TRUE(w.items[0].second);
+}
+
+// A ticked file that is no archive: the real archiver's own exit code.
+TEST_F(ExtractArchiveTest, NamesAFileTheRealArchiverCannotUnpack) {
+  WriteBytes(root_ / "lists" / "NOTES.TXT", "not an archive\r\n");
+  FakeWindow w;
+  w.chosen = (root_ / "lists" / "NOTES.TXT").string();
+  w.items = {{"NOTES.TXT", true}};
+  HostProcessRunner runner;
+  EXPECT_EQ(MessageOf([&] { ExtractArchive(w, work_, runner); }),
+            "arj could not unpack NOTES.TXT (exit code 9).");
+  EXPECT_EQ(w.copies, 1);
+  EXPECT_TRUE(w.items.empty());
+}
+
+#ifndef _WIN32
+// Each account unpacks into a folder of its own under the shared /tmp.
+TEST(DefaultWorkFolder, IsTheAccountsOwnFolderUnderTmp) {
+  const WorkFolder work = DefaultWorkFolder();
+  EXPECT_EQ(work.parent, "/tmp");
+  EXPECT_EQ(work.folder, "/tmp/pen-" + std::to_string(CurrentUserId()));
+}
+#endif
 
 #ifdef _WIN32
 // An archive whose name holds a character 1251 lacks (listed with "?") is

@@ -2,7 +2,9 @@
 // shell, so no argument is ever re-read as a command), stdin from the null
 // device so it can never wait for an answer, in the process's current
 // directory. The wait is bounded: after `timeoutMs` the child is killed and
-// reaped. The exit code is returned but callers may ignore it.
+// reaped. The exit code is returned; CanStart tells beforehand whether a
+// program is there to be started, so a caller can refuse before it changes
+// anything.
 #pragma once
 
 #include <string>
@@ -18,6 +20,9 @@ class ProcessRunner {
  public:
   virtual ~ProcessRunner() = default;
   virtual ProcessResult Run(const std::vector<std::string>& argv, int timeoutMs) = 0;
+  // Whether Run would find `program` (a bare name where Run looks for one,
+  // a name with a folder as it is) as a file that may be run.
+  virtual bool CanStart(const std::string& program) = 0;
 };
 
 // The host's runner: fork and exec on POSIX; on Windows CreateProcessW with
@@ -28,6 +33,7 @@ class ProcessRunner {
 class HostProcessRunner : public ProcessRunner {
  public:
   ProcessResult Run(const std::vector<std::string>& argv, int timeoutMs) override;
+  bool CanStart(const std::string& program) override;
 };
 
 // The command line that hands each of `argv` to a Windows program whole, by

@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -16,7 +19,31 @@ long long NowMs() {
   return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
 }
 
+// A regular file this process may run.
+bool IsRunnable(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
 }  // namespace
+
+// As execvp looks: a name with a slash as it is; a bare name in each folder
+// of PATH (an empty entry is the current folder), or of the system's
+// default search path when PATH is not set.
+bool HostProcessRunner::CanStart(const std::string& program) {
+  if (program.empty()) return false;
+  if (program.find('/') != std::string::npos) return IsRunnable(program);
+  const char* set = std::getenv("PATH");
+  const std::string path = set != nullptr ? set : "/bin:/usr/bin";
+  size_t start = 0;
+  for (;;) {
+    const size_t end = path.find(':', start);
+    const std::string dir = path.substr(start, end == std::string::npos ? end : end - start);
+    if (IsRunnable((dir.empty() ? "." : dir) + "/" + program)) return true;
+    if (end == std::string::npos) return false;
+    start = end + 1;
+  }
+}
 
 ProcessResult HostProcessRunner::Run(const std::vector<std::string>& argv, int timeoutMs) {
   ProcessResult result;

@@ -64,6 +64,13 @@ HANDLE NewJob() {
 
 }  // namespace
 
+bool HostProcessRunner::CanStart(const std::string& program) {
+  const std::wstring found = FindProgram(program);
+  if (found.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(found.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 ProcessResult HostProcessRunner::Run(const std::vector<std::string>& argv, int timeoutMs) {
   ProcessResult result;
   if (argv.empty()) return result;
