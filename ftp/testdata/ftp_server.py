@@ -5,7 +5,8 @@ password kvoter, full rights under the directory.
 
 Usage:
   ftp_server.py ROOT [PORT]
-      in the foreground: prints the port on stdout, stops on SIGTERM.
+      in the foreground: prints the port on stdout, then each file as it
+      arrives (its path under ROOT and its size); stops on SIGTERM.
   ftp_server.py --start STATE ROOT [ROOT_AS]
       in the background for a whole test run: empties ROOT, starts the server
       in a session of its own (its messages go to STATE.log), and writes
@@ -41,6 +42,11 @@ def serve(root, port, lifetime):
         permit_foreign_addresses = False
         permit_privileged_ports = False
         auth_failed_timeout = 0
+
+        def on_file_received(self, file):
+            if lifetime is None:
+                print("received %s (%d bytes)" % (os.path.relpath(file, root),
+                                                  os.path.getsize(file)), flush=True)
 
     logging.basicConfig(level=logging.WARNING)
     logging.getLogger("pyftpdlib").setLevel(logging.WARNING)
