@@ -1,11 +1,14 @@
 #include "form/form1_core.h"
 
+#include "form/about.h"
 #include "form/error_dialog.h"
+#include "platform/codepage.h"
 #include "register/text.h"
 
 namespace {
 
 constexpr uint16_t kAlt = 18;
+constexpr uint16_t kF1 = 112;
 
 // The shortcuts: a letter's key-down right after Alt's runs its handler.
 struct Shortcut {
@@ -16,6 +19,16 @@ constexpr Shortcut kShortcuts[] = {
     {90, &Form1Core::Button3Click},  // Z: tick all
     {88, &Form1Core::Button2Click},  // X: process
     {67, &Form1Core::FormShow},      // C: choose a file
+};
+
+// The menus' commands.
+struct MenuCommand {
+  FormCommand command;
+  const char* caption;  // as written here, UTF-8
+  void (Form1Core::*handler)(FormControl Sender);
+};
+constexpr MenuCommand kMenu[] = {
+    {FormCommand::About, "О программе…", &Form1Core::AboutClick},
 };
 
 // The buttons' clicks.
@@ -35,6 +48,12 @@ constexpr Binding kClicks[] = {
 #ifndef KVOTER_SERVER_ADDRESS
 #define KVOTER_SERVER_ADDRESS "127.0.0.1"
 #endif
+
+std::vector<FormMenuItem> Menu() {
+  std::vector<FormMenuItem> items;
+  for (const MenuCommand& m : kMenu) items.push_back({m.command, Cp1251(m.caption)});
+  return items;
+}
 
 FormSettings DefaultFormSettings() {
   return {ServerSettings{KVOTER_SERVER_ADDRESS, "21"}, DefaultWorkFolder()};
@@ -63,6 +82,11 @@ void Form1Core::Clicked(FormControl button) {
 
 void Form1Core::KeyDown(FormControl from, uint16_t key, ShiftState shift) {
   guarded([&] { CheckListBox1KeyDown(from, key, shift); });
+}
+
+void Form1Core::Chosen(FormCommand command) {
+  for (const MenuCommand& m : kMenu)
+    if (m.command == command) guarded([&] { (this->*m.handler)(FormControl::Form1); });
 }
 
 void Form1Core::command(const std::function<void()>& body) {
@@ -106,6 +130,15 @@ void Form1Core::Button4Click(FormControl Sender) {
   });
 }
 
+void Form1Core::AboutClick(FormControl) {
+  command([this] {
+    std::string text;
+    for (const std::string& line : AboutLines(ThisBuild(), settings_.server, settings_.work))
+      text += (text.empty() ? "" : "\n") + line;
+    shell_.dialogs.MessageBox(text, AboutCaption(), DialogButtons::Ok, DialogIcon::None);
+  });
+}
+
 void Form1Core::CheckListBox1KeyDown(FormControl Sender, uint16_t& Key, ShiftState) {
   // Every key-down becomes the previous key, also when a shortcut's handler
   // raises: otherwise a failed run would start again on the next letter.
@@ -117,6 +150,7 @@ void Form1Core::CheckListBox1KeyDown(FormControl Sender, uint16_t& Key, ShiftSta
   // Each test on its own; they test different letters, so one fires at most.
   for (const Shortcut& s : kShortcuts)
     if (Key == s.letter && previousKey_ == kAlt) (this->*s.handler)(Sender);
+  if (Key == kF1) AboutClick(Sender);
 }
 
 void Form1Core::RunProcessing() {

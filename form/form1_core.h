@@ -5,15 +5,18 @@
 // window's own first showing → Shown (before it appears), a button's click
 // → Clicked, the key-downs of the window and of CheckListBox1 (never of
 // another control) → KeyDown as virtual-key codes, a close request →
-// CanClose. Each entry point runs its handler inside the default error
-// dialog: whatever it raises is shown and the entry point returns. While a
-// command runs, further commands are ignored and closing is refused (the
-// upload's waits call ftp.OnWait, which the shell sets to dispatch its
-// events). One thread; the shell's parts must outlive the form.
+// CanClose, an item of the menus it builds from Menu() (the check list's
+// context menu, the window's system menu where there is one) → Chosen. Each entry point runs its
+// handler inside the default error dialog: whatever it raises is shown and the entry point returns.
+// While a command runs, further commands are ignored and closing is refused (the upload's waits
+// call ftp.OnWait, which the shell sets to dispatch its events). One thread; the shell's parts must
+// outlive the form.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "dbase/query.h"
 #include "form/archive_extraction.h"
@@ -31,6 +34,16 @@ enum class FormControl { Form1, Button1, Button2, Button3, Button4, CheckListBox
 // by the sequence of key-downs alone and ignore it.
 using ShiftState = unsigned;
 inline constexpr ShiftState kShiftKey = 1, kAltKey = 2, kCtrlKey = 4;
+
+// The commands of the window's menus, and their captions (1251).
+enum class FormCommand { About };
+struct FormMenuItem {
+  FormCommand command;
+  std::string caption;
+};
+// The check list's context menu; the Win32 window adds the same items to
+// its system menu.
+std::vector<FormMenuItem> Menu();
 
 // Where the window sends registers and unpacks archives.
 struct FormSettings {
@@ -54,15 +67,19 @@ class Form1Core : private RunWindow, private ExtractionWindow {
   // Shift 16, a letter its upper-case code, Space 32, 0 for an unknown key).
   void KeyDown(FormControl from, uint16_t key, ShiftState shift = 0);
   bool CanClose() const { return !busy_; }
+  void Chosen(FormCommand command);  // an item of Menu()
 
   // The handlers, as the events run them; they raise.
   void FormShow(FormControl Sender);      // choose a file, list its directory
   void Button2Click(FormControl Sender);  // Button2Action, unless a command runs
   void Button3Click(FormControl Sender);  // tick every item, unless a command runs
   void Button4Click(FormControl Sender);  // Button4Action, unless a command runs
+  // The "О программе" box: the build, the server and the working folder
+  // (about.h), unless a command runs.
+  void AboutClick(FormControl Sender);
   // Alt then Z ticks all, Alt then X processes, Alt then C chooses a file;
-  // every key-down becomes the previous key, also when its shortcut raises.
-  // Key is never changed.
+  // F1 shows the "О программе" box. Every key-down becomes the previous
+  // key, also when its shortcut raises. Key is never changed.
   void CheckListBox1KeyDown(FormControl Sender, uint16_t& Key, ShiftState Shift);
 
   // What Button2 and Button4 do, run as commands; tests may replace them.

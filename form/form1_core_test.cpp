@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "form/about.h"
 #include "form/scripted_dialogs.h"
 #include "ftp/ftp_test_server.h"
 #include "platform/codepage.h"
@@ -211,7 +212,7 @@ TEST_F(FormTest, TickAllTicksEveryItemAndDoesNothingOnAnEmptyList) {
 // --- Shortcuts -------------------------------------------------------------
 
 constexpr uint16_t kAlt = 18, kShift = 16, kDown = 40, kEnter = 13, kSpace = 32;
-constexpr uint16_t kZ = 'Z', kX = 'X', kC = 'C';
+constexpr uint16_t kZ = 'Z', kX = 'X', kC = 'C', kF1 = 112;
 
 struct ShortcutCase {
   const char* what;
@@ -292,6 +293,52 @@ TEST_F(FormTest, AFailingShortcutIsReportedAndItsLetterStillBecomesThePreviousKe
   EXPECT_FALSE(form_->Busy());
 }
 
+// --- The "О программе" box --------------------------------------------------
+
+TEST_F(FormTest, F1AndTheMenuShowTheAboutBoxWithTheServerAndFolderInUse) {
+  ASSERT_EQ(Menu().size(), 1u);
+  EXPECT_EQ(Menu()[0].caption, Cp1251("О программе…"));
+  const FormSettings settings{{"127.0.0.1", "2121"}, {dir_.string(), PathOf("unpacked")}};
+  const std::string expected = Cp1251("Обработка dbf для kvoter\nВерсия: ") + ThisBuild().version +
+                               "\n" + AboutLines(ThisBuild(), settings.server, settings.work)[2] +
+                               Cp1251("\nСервер приёма: 127.0.0.1:2121\nРабочая папка: ") +
+                               PathOf("unpacked");
+  struct Case {
+    const char* what;
+    std::function<void(Form1Core&)> act;
+    int32_t previousKey;
+  };
+  const Case cases[] = {
+      {"F1 on the list", [](Form1Core& f) { f.KeyDown(FormControl::CheckListBox1, kF1); }, kF1},
+      {"F1 on the window", [](Form1Core& f) { f.KeyDown(FormControl::Form1, kF1); }, kF1},
+      {"Alt F1",
+       [](Form1Core& f) {
+         f.KeyDown(FormControl::CheckListBox1, kAlt);
+         f.KeyDown(FormControl::CheckListBox1, kF1);
+       },
+       kF1},
+      {"the menu's item", [](Form1Core& f) { f.Chosen(Menu()[0].command); }, 0},
+  };
+  for (const Case& c : cases) {
+    Open({std::nullopt}, settings);
+    dialogs_.shown.clear();
+    c.act(*form_);
+    ASSERT_EQ(dialogs_.shown.size(), 1u) << c.what;
+    const auto& box = dialogs_.shown[0];
+    EXPECT_EQ(box.caption, Cp1251("О программе")) << c.what;
+    EXPECT_EQ(box.text, expected) << c.what << ": " << Cp1251ToUtf8(box.text);
+    EXPECT_EQ(box.buttons, DialogButtons::Ok) << c.what;
+    EXPECT_EQ(box.icon, DialogIcon::None) << c.what;
+    EXPECT_EQ(form_->PreviousKey(), c.previousKey) << c.what;
+    EXPECT_FALSE(form_->Busy()) << c.what;
+  }
+  // F1 is no letter: after it, X alone does nothing.
+  int runs = 0;
+  form_->Button2Action = [&](FormControl) { ++runs; };
+  for (const uint16_t key : {kAlt, kF1, kX}) form_->KeyDown(FormControl::CheckListBox1, key);
+  EXPECT_EQ(runs, 0);
+}
+
 // --- The default error dialog ----------------------------------------------
 
 TEST_F(FormTest, WhatLeavesAnEventIsShownWithADotWhenItsLastByteSortsAfterIt) {
@@ -344,12 +391,12 @@ TEST_F(FormTest, WhatLeavesAnEventIsShownWithADotWhenItsLastByteSortsAfterIt) {
 
 // What the operator can see of the form's commands.
 struct Seen {
-  int runs, unpacks, opens, ticked;
+  int runs, unpacks, opens, ticked, aboutBoxes;
   bool operator==(const Seen&) const = default;
 };
 void PrintTo(const Seen& s, std::ostream* os) {
   *os << "{runs " << s.runs << ", unpacks " << s.unpacks << ", opens " << s.opens << ", ticked "
-      << s.ticked << "}";
+      << s.ticked << ", about boxes " << s.aboutBoxes << "}";
 }
 
 struct Attempt {
@@ -378,6 +425,8 @@ const Attempt kAttempts[] = {
        f.KeyDown(FormControl::CheckListBox1, kC);
      }},
     {"show", [](Form1Core& f) { f.Shown(); }},
+    {"F1", [](Form1Core& f) { f.KeyDown(FormControl::CheckListBox1, kF1); }},
+    {"the menu's About", [](Form1Core& f) { f.Chosen(FormCommand::About); }},
 };
 
 class BusyTest : public FormTest {
@@ -401,7 +450,9 @@ class BusyTest : public FormTest {
   Seen Now() const {
     int ticked = 0;
     for (bool t : list_.AllTicks()) ticked += t;
-    return {runs_, unpacks_, dialogs_.opens, ticked};
+    int aboutBoxes = 0;
+    for (const auto& shown : dialogs_.shown) aboutBoxes += shown.caption == AboutCaption();
+    return {runs_, unpacks_, dialogs_.opens, ticked, aboutBoxes};
   }
 
   PyFtpServer ftpd_;

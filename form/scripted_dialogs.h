@@ -18,6 +18,7 @@
 template <class Dialogs = WindowDialogs>
 class ScriptedOpenDialog : public Dialogs {
  public:
+  using Dialogs::Dialogs;
   bool OpenFile(std::string& path) override {
     ++opens;
     if (answers.empty()) return false;

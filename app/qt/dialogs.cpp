@@ -5,12 +5,15 @@
 #include <QMessageBox>
 
 #include "app/qt/cp1251.h"
+#include "app/qt/file_dialog_columns.h"
 
 bool QtWindowDialogs::OpenFile(std::string& path) {
   QFileDialog dialog(parent_);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setProxyModel(new FileDialogColumns(&dialog));
+  WidenColumns(dialog);
   if (!path.empty()) dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(path)));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   path = QFile::encodeName(dialog.selectedFiles().first()).toStdString();

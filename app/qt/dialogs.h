@@ -1,5 +1,6 @@
 // The window's modal dialogs as Qt shows them: QtWindowDialogs shows Qt's
-// own file-open dialog and message boxes over a parent widget that must
+// own file-open dialog (its columns in the program's language, see
+// file_dialog_columns.h) and message boxes over a parent widget that must
 // outlive it. Message texts and captions are code page 1251 bytes;
 // file names are the host's own bytes.
 #pragma once

@@ -6,10 +6,12 @@
 #include <QFontDatabase>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 
+#include "app/qt/cp1251.h"
 #include "app/qt/virtual_keys.h"
 
 namespace {
@@ -126,6 +128,9 @@ void TForm1::bindEvents() {
   CheckListBox1->OnKeyDown = [this](QKeyEvent& event) {
     keyDownFrom(FormControl::CheckListBox1, event);
   };
+  CheckListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(CheckListBox1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { showMenu(CheckListBox1->viewport()->mapToGlobal(at)); });
   Button2Action = [this](QObject*) { form_.RunProcessing(); };
   Button4Action = [this](QObject*) { form_.Unpack(); };
   form_.Button2Action = [this](FormControl sender) {
@@ -152,6 +157,15 @@ QObject* TForm1::senderObject(FormControl sender) {
 
 void TForm1::keyDownFrom(FormControl sender, const QKeyEvent& event) {
   form_.KeyDown(sender, VirtualKeyOf(event), ShiftOf(event.modifiers()));
+}
+
+void TForm1::showMenu(const QPoint& at) {
+  QMenu menu(this);
+  menu.setObjectName(QStringLiteral("CheckListMenu"));
+  for (const FormMenuItem& item : Menu())
+    menu.addAction(Cp1251ToQString(item.caption))->setData(static_cast<int>(item.command));
+  if (const QAction* chosen = menu.exec(at))
+    form_.Chosen(static_cast<FormCommand>(chosen->data().toInt()));
 }
 
 void TForm1::showEvent(QShowEvent* event) {

@@ -5,9 +5,10 @@
 // progress bar and the dialogs are the form's FormShell; its own first
 // showing → Shown, a button's click → Clicked, the key-downs of the window
 // itself and of CheckListBox1 → KeyDown (keys of the other controls never
-// reach it), a close request → CanClose; the upload's waits dispatch Qt's
-// events. Button2Action and Button4Action are what the form runs for
-// Button2 and Button4 (tests may replace them). Dialogs are the window's.
+// reach it), a close request → CanClose, the check list's context menu
+// (the form's Menu()) → Chosen; the upload's waits dispatch Qt's events. Button2Action and
+// Button4Action are what the form runs for Button2 and Button4 (tests may replace them). Dialogs
+// are the window's.
 #pragma once
 
 #include <QWidget>
@@ -88,5 +89,6 @@ class TForm1 : public QWidget {
   void applyTabOrder();
   void bindEvents();
   void keyDownFrom(FormControl sender, const QKeyEvent& event);
+  void showMenu(const QPoint& at);  // at: on the screen
   QObject* senderObject(FormControl sender);
 };

@@ -4,18 +4,27 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QIcon>
 #include <QImage>
+#include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
 
+#include "app/qt/cp1251.h"
 #include "app/qt/scripted_dialogs.h"
+#include "form/about.h"
+#include "platform/codepage.h"
 #include "platform/error.h"
 #include "platform/temp_dir.h"
 
@@ -380,6 +389,102 @@ TEST_F(WindowTest, TheWindowCarriesItsOwn32PixelIcon) {
   EXPECT_TRUE(image.hasAlphaChannel());
   EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);      // the corner around the sheet is clear
   EXPECT_EQ(qAlpha(image.pixel(12, 16)), 255);  // the sheet itself is drawn
+}
+
+// Calls `answer` on the first widget `find` gives, looking every 10 ms for
+// at most 5 s on a timer (so also inside a menu's or a dialog's own loop);
+// `seen` tells whether it came. A widget the answer leaves open is closed,
+// and so is any popup or modal widget when nothing came, so a failing test
+// ends instead of waiting.
+void WhenShown(bool& seen, std::function<QWidget*()> find, std::function<void(QWidget&)> answer) {
+  auto* poll = new QTimer(QCoreApplication::instance());
+  auto tries = std::make_shared<int>(500);
+  QObject::connect(poll, &QTimer::timeout, [poll, tries, &seen, find, answer] {
+    QWidget* shown = find();
+    if (shown == nullptr && --*tries > 0) return;
+    poll->stop();
+    poll->deleteLater();
+    if (shown == nullptr) {
+      ADD_FAILURE() << "nothing came";
+      if (QWidget* open = QApplication::activePopupWidget()) open->close();
+      if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget())) open->reject();
+      return;
+    }
+    seen = true;
+    answer(*shown);
+    if (shown->isVisible()) shown->close();  // an answer cut short by a failure
+  });
+  poll->start(10);
+}
+
+// The "О программе…" box over the real window, in Qt's real message box:
+// from the check list's context menu (a right click) and by F1.
+TEST(AboutBoxTest, TheCheckListsMenuAndF1ShowTheBuildTheServerAndTheWorkingFolder) {
+  // Listing a folder enters it: the next tests start where this one did.
+  struct Back {
+    fs::path start = fs::current_path();
+    ~Back() { fs::current_path(start); }
+  } back;
+  TempDir dir("about_");
+  std::ofstream(dir.Path() / "a.dbf") << "x";
+  auto dialogs = std::make_unique<ScriptedOpenDialog<QtWindowDialogs>>(nullptr);
+  dialogs->answers = {(dir.Path() / "a.dbf").string()};
+  const fs::path work = dir.Path() / "unpacked";
+  TForm1 form(std::move(dialogs), {{"10.1.2.3", "21"}, {dir.Path().string(), work.string()}});
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_EQ(form.CheckListBox1->Count(), 1);
+  const QString expected =
+      Cp1251ToQString(Cp1251("Обработка dbf для kvoter\nВерсия: ") + ThisBuild().version + "\n" +
+                      AboutLines(ThisBuild(), {}, {})[2] +
+                      Cp1251("\nСервер приёма: 10.1.2.3\nРабочая папка: ") + work.string());
+
+  struct Box {
+    bool seen = false;
+    QString title, text;
+  };
+  const auto watchForTheBox = [](Box& box) {
+    WhenShown(
+        box.seen, [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+        [&box](QWidget& shown) {
+          auto& message = static_cast<QMessageBox&>(shown);
+          box.title = message.windowTitle();
+          box.text = message.text();
+          message.accept();
+        });
+  };
+
+  // A right click on the list: its menu, the item chosen with the keys.
+  Box fromMenu;
+  bool menuSeen = false;
+  QStringList items;
+  WhenShown(
+      menuSeen, [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); },
+      [&items](QWidget& shown) {
+        for (const QAction* action : static_cast<QMenu&>(shown).actions()) items << action->text();
+        QTest::keyClick(&shown, Qt::Key_Down);
+        QTest::keyClick(&shown, Qt::Key_Return);
+      });
+  watchForTheBox(fromMenu);
+  QWidget* viewport = form.CheckListBox1->viewport();
+  const QPoint at = form.CheckListBox1->visualItemRect(form.CheckListBox1->item(0)).center();
+  QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+  QApplication::sendEvent(viewport, &rightClick);
+  EXPECT_TRUE(menuSeen);
+  EXPECT_EQ(items, QStringList{QString::fromUtf8("О программе…")});
+  EXPECT_TRUE(fromMenu.seen);
+  EXPECT_EQ(fromMenu.title, QString::fromUtf8("О программе"));
+  EXPECT_EQ(fromMenu.text, expected);
+
+  // F1 on the list: the same box, and F1 is the previous key.
+  Box fromF1;
+  watchForTheBox(fromF1);
+  QTest::simulateEvent(form.CheckListBox1, true, Qt::Key_F1, Qt::NoModifier, QString(), false);
+  QTest::simulateEvent(form.CheckListBox1, false, Qt::Key_F1, Qt::NoModifier, QString(), false);
+  EXPECT_TRUE(fromF1.seen);
+  EXPECT_EQ(fromF1.text, expected);
+  EXPECT_EQ(form.PreviousKey(), 112);
+  EXPECT_EQ(form.CheckListBox1->Count(), 1);
 }
 
 }  // namespace

@@ -7,21 +7,30 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
 #include <QTreeView>
+#include <QUrl>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
+#include "app/qt/dialogs.h"
 #include "app/qt/form1.h"
 #include "platform/temp_dir.h"
 
@@ -77,6 +86,10 @@ void WhenModal(bool& seen, std::function<void(T&)> answer) {
 class RussianQtTexts : public testing::Test {
  protected:
   RussianQtTexts() {
+    // The open dialog keeps its columns' widths in the user's settings: a
+    // fresh place, so nothing an earlier dialog left there counts.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(settings_.Path().string()));
     fs::copy_file(fs::path(getenv("KVOTER_SOURCE_DIR")) / "samples" / "PENS1.DBF",
                   dir_.Path() / "PENS1.DBF");
   }
@@ -86,6 +99,7 @@ class RussianQtTexts : public testing::Test {
   }
 
   fs::path start_ = fs::current_path();
+  TempDir settings_;
   TempDir dir_;
   QTranslator translator_;
 };
@@ -142,6 +156,93 @@ TEST_F(RussianQtTexts, TheOpenDialogAndTheSummaryPromptSpeakRussianUnderTheCLoca
   QTest::mouseClick(form.Button2, Qt::LeftButton);
   EXPECT_TRUE(prompted);
   EXPECT_TRUE(fs::exists(dir_.Path() / "74931.txt"));
+}
+
+// Every text the open dialog shows, with the names of files and folders
+// taken out (they are what they are), holds no Latin letter; its columns
+// are wide enough for their texts.
+TEST_F(RussianQtTexts, TheOpenDialogHoldsNoLatinWordButNamesUnderTheCLocale) {
+  ASSERT_EQ(QLocale::system().name(), QStringLiteral("C"));
+  ASSERT_TRUE(InstallQtRussianTexts(translator_));
+  // A folder holding a list of 39 bytes and a subfolder.
+  const fs::path chosen = dir_.Path() / "lists";
+  fs::create_directories(chosen / "arj");
+  std::ofstream(chosen / "LIST.DBF", std::ios::binary) << std::string(39, 'x');
+  const QString folder = QString::fromStdString(chosen.string());
+  const auto dateOf = [&folder](const char* name) {
+    return QLocale(QLocale::Russian, QLocale::Russia)
+        .toString(QFileInfo(folder + QLatin1Char('/') + QLatin1String(name)).lastModified(),
+                  QStringLiteral("dd.MM.yyyy HH:mm"))
+        .toStdString();
+  };
+
+  bool opened = false;
+  WhenModal<QFileDialog>(opened, [&](QFileDialog& dialog) {
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    const QAbstractItemModel* rows = view->model();
+    // The model reads the folder in the background.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->rowCount(view->rootIndex()) == 2; }, 5000));
+    std::vector<std::vector<std::string>> shown;  // UTF-8, readable when it fails
+    QStringList texts{dialog.windowTitle()};
+    for (int r = 0; r < 2; ++r) {
+      std::vector<std::string> row;
+      for (int c = 0; c < rows->columnCount(view->rootIndex()); ++c) {
+        const QString text = rows->index(r, c, view->rootIndex()).data().toString();
+        row.push_back(text.toStdString());
+        texts << text;
+        // Not cut: the delegate draws the text inside a focus-frame margin
+        // and a pixel on either side.
+        const int margins =
+            2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        if (c > 0)
+          EXPECT_LE(view->fontMetrics().horizontalAdvance(text) + margins,
+                    view->header()->sectionSize(c))
+              << text.toStdString() << " is cut";
+      }
+      shown.push_back(row);
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{
+                         {"LIST.DBF", "39 байт", "Файл «DBF»", dateOf("LIST.DBF")},
+                         {"arj", "", "Папка", dateOf("arj")},
+                     }));
+
+    for (int c = 0; c < rows->columnCount(); ++c)
+      texts << rows->headerData(c, Qt::Horizontal).toString();
+    for (const QWidget* w : dialog.findChildren<QWidget*>()) {
+      if (!w->isVisible()) continue;
+      texts << w->toolTip() << w->windowTitle();
+      if (const auto* label = qobject_cast<const QLabel*>(w)) texts << label->text();
+      if (const auto* button = qobject_cast<const QAbstractButton*>(w)) texts << button->text();
+      if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+        texts << edit->text() << edit->placeholderText();
+      if (const auto* combo = qobject_cast<const QComboBox*>(w))
+        for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
+      if (const auto* items = qobject_cast<const QAbstractItemView*>(w); items && items != view)
+        for (int r = 0; r < items->model()->rowCount(items->rootIndex()); ++r)
+          texts << items->model()->index(r, 0, items->rootIndex()).data().toString();
+    }
+    // Names of files and folders: the listed ones, the folder's path, and
+    // the places the side bar offers (their folders' own names).
+    QStringList names{folder, QStringLiteral("LIST.DBF"), QStringLiteral("arj"),
+                      QStringLiteral("DBF")};
+    for (const QUrl& place : dialog.sidebarUrls())
+      names << place.toLocalFile() << QFileInfo(place.toLocalFile()).fileName();
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (QString text : texts) {
+      const QString original = text;
+      for (const QString& name : names)
+        if (!name.isEmpty()) text.remove(name);
+      EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+          << "\"" << original.toStdString() << "\"";
+    }
+    dialog.reject();
+  });
+  std::string path = (chosen / "LIST.DBF").string();
+  QtWindowDialogs(nullptr).OpenFile(path);
+  EXPECT_TRUE(opened);
 }
 
 TEST_F(RussianQtTexts, TheErrorDialogsButtonReadsOkInCyrillic) {

@@ -9,6 +9,11 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"TForm1";
 
+// The form's menu commands, as menu item ids: below the system's own
+// (0xF000) and with the low four bits clear, as the system menu wants.
+constexpr UINT kFirstMenuId = 0x0100;
+UINT MenuId(FormCommand command) { return kFirstMenuId + 0x10 * static_cast<UINT>(command); }
+
 // The screen's DPI: the process is DPI-aware (see the manifest), so this is
 // the real one, 96 at 100 %.
 int ScreenDpi() {
@@ -130,6 +135,9 @@ void TForm1::createControls(HINSTANCE instance) {
 
 void TForm1::bindEvents() {
   SetWindowSubclass(CheckListBox1.Handle(), CheckListProc, 1, reinterpret_cast<DWORD_PTR>(this));
+  HMENU system = GetSystemMenu(window_, FALSE);
+  AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
+  addMenuItems(system);
   // The upload's waits keep the window painting and answering; the form
   // ignores commands meanwhile.
   core_->ftp.OnWait = PumpMessages;
@@ -158,6 +166,37 @@ void TForm1::PumpMessages() {
     }
     Dispatch(message);
   }
+}
+
+void TForm1::addMenuItems(HMENU menu) const {
+  for (const FormMenuItem& item : Menu())
+    AppendMenuW(menu, MF_STRING, MenuId(item.command), Wide(item.caption).c_str());
+}
+
+void TForm1::contextMenu(LPARAM at) {
+  POINT point{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+  if (at == -1) {  // from the keyboard: under the current row
+    RECT row{};
+    const LRESULT current = SendMessageW(CheckListBox1.Handle(), LB_GETCARETINDEX, 0, 0);
+    SendMessageW(CheckListBox1.Handle(), LB_GETITEMRECT, current, reinterpret_cast<LPARAM>(&row));
+    point = {row.left, row.bottom};
+    ClientToScreen(CheckListBox1.Handle(), &point);
+  }
+  HMENU menu = CreatePopupMenu();
+  addMenuItems(menu);
+  const UINT chosen = static_cast<UINT>(TrackPopupMenu(
+      menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, point.x, point.y, 0, window_, nullptr));
+  DestroyMenu(menu);
+  if (chosen != 0) menuCommand(chosen);
+}
+
+bool TForm1::menuCommand(WPARAM id) {
+  for (const FormMenuItem& item : Menu())
+    if ((id & 0xFFF0) == MenuId(item.command)) {
+      core_->Chosen(item.command);
+      return true;
+    }
+  return false;
 }
 
 void TForm1::command(int id, int notification) {
@@ -196,6 +235,9 @@ LRESULT TForm1::Message(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
       command(LOWORD(wParam), HIWORD(wParam));
       return 0;
+    case WM_SYSCOMMAND:
+      if (menuCommand(wParam)) return 0;
+      break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       // Only the window's own key-downs (when no control has the focus).
@@ -248,6 +290,10 @@ LRESULT CALLBACK TForm1::CheckListProc(HWND list, UINT message, WPARAM wParam, L
   // The list's key-downs reach the handler before the list's own handling;
   // then Space toggles the current row, a click the box under it.
   TForm1& form = *reinterpret_cast<TForm1*>(self);
+  if (message == WM_CONTEXTMENU) {
+    form.contextMenu(lParam);
+    return 0;
+  }
   if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN)
     form.keyDown(FormControl::CheckListBox1, wParam);
   const LRESULT result = DefSubclassProc(list, message, wParam, lParam);

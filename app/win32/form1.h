@@ -5,8 +5,10 @@
 // system menu and close button only, fixed size) and maps their events onto
 // the form: the first showing → Shown, a button's click → Clicked, the
 // key-downs of the window itself and of CheckListBox1 (WM_KEYDOWN and
-// WM_SYSKEYDOWN, as virtual-key codes) → KeyDown, a close → CanClose. The
-// buttons' and the check box's keys never reach it. The upload's waits pump
+// WM_SYSKEYDOWN, as virtual-key codes) → KeyDown, a close → CanClose, the
+// form's Menu() at the foot of the window's system menu and as the check
+// list's context menu → Chosen. The buttons' and the check box's keys never
+// reach it. The upload's waits pump
 // the window's messages. Dialogs come from the caller (tests script them)
 // and must outlive the window.
 #pragma once
@@ -67,6 +69,9 @@ class TForm1 {
   void createFont();
   void createControls(HINSTANCE instance);
   void bindEvents();
+  void addMenuItems(HMENU menu) const;
+  void contextMenu(LPARAM at);
+  bool menuCommand(WPARAM id);  // false: not one of the form's
   void command(int id, int notification);
   void keyDown(FormControl sender, WPARAM key);
 

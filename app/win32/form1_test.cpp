@@ -13,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "app/win32/dialogs.h"
 #include "app/win32/wide_text.h"
 #include "app/win32/window_layout.h"
+#include "form/about.h"
 #include "form/scripted_dialogs.h"
 #include "ftp/fault_ftp_server.h"
 #include "ftp/ftp_test_server.h"
@@ -543,6 +545,111 @@ TEST_F(Win32WindowTest, TheRealOpenDialogComesFirstAndTakesATypedPath) {
   EXPECT_EQ(title, "Открыть");
   EXPECT_FALSE(windowVisible);
   EXPECT_EQ(Listed(), (Names{"A.DBF", Cp1251("Пенсии.DBF")}));
+}
+
+// A visible menu (window class "#32768") of this process, if any.
+BOOL CALLBACK FindMenu(HWND window, LPARAM found) {
+  wchar_t name[32] = {};
+  GetClassNameW(window, name, 31);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == GetCurrentProcessId() && std::wstring(name) == L"#32768" &&
+      IsWindowVisible(window)) {
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+HWND VisibleMenu() {
+  HWND found = nullptr;
+  EnumWindows(FindMenu, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// A real right click at a point of `control`'s client area.
+void RightClickAt(HWND control, POINT at) {
+  ClientToScreen(control, &at);
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  INPUT inputs[3]{};
+  inputs[0].type = INPUT_MOUSE;
+  inputs[0].mi.dx = MulDiv(at.x, 65536, width) + 1;
+  inputs[0].mi.dy = MulDiv(at.y, 65536, height) + 1;
+  inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  inputs[1] = inputs[0];
+  inputs[1].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN | MOUSEEVENTF_ABSOLUTE;
+  inputs[2] = inputs[0];
+  inputs[2].mi.dwFlags = MOUSEEVENTF_RIGHTUP | MOUSEEVENTF_ABSOLUTE;
+  SendInput(3, inputs, sizeof(INPUT));
+}
+
+// "О программе…" at the foot of the system menu and in the list's context
+// menu, each chosen with the keys, and F1: the real message box shows the
+// build, the server and the working folder the window uses.
+TEST_F(Win32WindowTest, TheSystemMenuTheListsMenuAndF1ShowTheAboutBox) {
+  File("A.DBF");
+  const ServerSettings server{"10.1.2.3", "21"};
+  Open(PathOf("A.DBF"), {server, Work()});
+  HMENU system = GetSystemMenu(form_->Handle(), FALSE);
+  wchar_t last[64] = {};
+  GetMenuStringW(system, GetMenuItemCount(system) - 1, last, 63, MF_BYPOSITION);
+  EXPECT_EQ(Cp1251ToUtf8(Narrow(last)), "О программе…");
+  std::string expected;
+  for (const std::string& line : AboutLines(ThisBuild(), server, Work()))
+    expected += (expected.empty() ? "" : "\n") + Cp1251ToUtf8(line);
+  ASSERT_NE(expected.find("Рабочая папка: " + Work().folder), std::string::npos) << expected;
+
+  struct Way {
+    const char* name;
+    std::function<void()> open;
+    std::vector<Stroke> inTheMenu;  // none: no menu
+  };
+  const Way ways[] = {
+      {"the system menu (Alt Space), its last item",
+       [] {
+         Type({Down(VK_MENU), Down(VK_SPACE), Up(VK_SPACE), Up(VK_MENU)});
+       },
+       {Down(VK_UP), Up(VK_UP), Down(VK_RETURN), Up(VK_RETURN)}},
+      {"the list's context menu (a right click)",
+       [this] {
+         RightClickAt(List(), {100, 5});
+       },
+       {Down(VK_DOWN), Up(VK_DOWN), Down(VK_RETURN), Up(VK_RETURN)}},
+      {"F1 on the list",
+       [] {
+         Type({Down(VK_F1), Up(VK_F1)});
+       },
+       {}},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == List(); }, 3s));
+    MessageBoxWatcher watcher({});
+    bool menuSeen = false;
+    std::thread operatorHand([&] {
+      if (way.inTheMenu.empty()) return;
+      for (int i = 0; i < 1000 && VisibleMenu() == nullptr; ++i) Sleep(10);
+      if (VisibleMenu() == nullptr) return;
+      menuSeen = true;
+      Sleep(200);
+      for (const Stroke& s : way.inTheMenu) Type({s});
+    });
+    way.open();
+    const bool shown =
+        PumpUntil([&] { return watcher.Shown().size() == 1 && !form_->Form().Busy(); });
+    operatorHand.join();
+    if (!way.inTheMenu.empty()) {
+      EXPECT_TRUE(menuSeen);
+    }
+    ASSERT_TRUE(shown);
+    const auto box = watcher.Shown().front();
+    EXPECT_EQ(box.caption, "О программе");
+    EXPECT_EQ(box.text, expected);
+    EXPECT_EQ(box.buttons, (Names{"ОК"}));
+    Settle();
+  }
+  // F1 is a key-down like any other.
+  EXPECT_EQ(form_->Form().PreviousKey(), VK_F1);
+  EXPECT_EQ(Listed(), (Names{"A.DBF"}));
 }
 
 // Whole runs: the samples, the real engine, real message boxes, pyftpdlib.
