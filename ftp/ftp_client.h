@@ -3,10 +3,10 @@
 // only stores it; Host, Port, UserID and Password take effect at the next
 // connection. Every wait (connecting, each reply, the server's data
 // connection and its closing, each send that makes no progress) lasts at
-// most TimeOut ms;
-// OnWait is called between poll slices of every wait. Failures raise FtpError
-// (InOutError for an unreadable local file); a timeout or a garbled reply also
-// drops the control connection, so no late reply is ever taken for a new one.
+// most TimeOut ms; OnWait is called between poll slices of every wait.
+// Failures raise FtpError (InOutError for an unreadable local file); a timeout
+// or a garbled reply also drops the control connection, so no late reply is
+// ever taken for a new one.
 #pragma once
 
 #include <fstream>
