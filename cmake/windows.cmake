@@ -129,3 +129,15 @@ function(kvoter_windows_drop_pending_sources)
     set_target_properties(${target} PROPERTIES SOURCES "${kept}")
   endforeach()
 endfunction()
+
+if(KVOTER_BUILD_TESTS)
+  # arj.exe unpacks as Debian's arj does (run under wine by scripts/wine-ctest).
+  add_test(NAME arj_matches_debian
+    COMMAND ${arj_dir}/check-arj ${KVOTER_ARJ_EXE} ${CMAKE_BINARY_DIR}/arj-check ${PROJECT_SOURCE_DIR}/samples)
+  set_tests_properties(arj_matches_debian PROPERTIES TIMEOUT 300)
+  # The shipped x86 programs import nothing Windows 7 lacks.
+  if(KVOTER_WINDOWS_ARCH STREQUAL "i686")
+    add_test(NAME windows7_imports
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-windows-imports $<TARGET_FILE:kvoter> ${KVOTER_ARJ_EXE})
+  endif()
+endif()
