@@ -29,16 +29,16 @@ std::string_view WithoutTrailingPadding(std::string_view raw) {
   return TrimTrailingBlanks(raw.substr(0, n));
 }
 
-ValueState AppendText(std::string_view raw, bool cp866, std::string& out) {
+ValueState AppendText(std::string_view raw, bool cp866, int, std::string& out) {
   const size_t from = out.size();
   out.append(WithoutTrailingPadding(raw));
   if (cp866) Cp866ToCp1251InPlace(out.data() + from, out.size() - from);
   return ValueState::Value;
 }
 
-ValueState FormatText(std::string_view raw, bool cp866, std::string& out) {
+ValueState FormatText(std::string_view raw, bool cp866, int decimals, std::string& out) {
   out.clear();
-  return AppendText(raw, cp866, out);
+  return AppendText(raw, cp866, decimals, out);
 }
 
 // The shortest form (as ShortestDecimal writes it, with a comma) of a
@@ -72,7 +72,7 @@ bool ShortestPlain(std::string_view t, std::string& out) {
 // NULL. Anything else is no number: in particular the asterisks dBASE
 // writes when a value did not fit the width, which must never pass for an
 // amount (neither as NULL nor with the asterisks dropped).
-ValueState AppendNumber(std::string_view raw, bool, std::string& out) {
+ValueState AppendNumber(std::string_view raw, bool, int, std::string& out) {
   const std::string_view t = TrimBlanks(raw);
   if (t.empty()) return ValueState::Null;
   if (ShortestPlain(t, out)) return ValueState::Value;
@@ -84,12 +84,12 @@ ValueState AppendNumber(std::string_view raw, bool, std::string& out) {
   return ValueState::Value;
 }
 
-ValueState FormatNumber(std::string_view raw, bool cp866, std::string& out) {
+ValueState FormatNumber(std::string_view raw, bool cp866, int decimals, std::string& out) {
   out.clear();
-  return AppendNumber(raw, cp866, out);
+  return AppendNumber(raw, cp866, decimals, out);
 }
 
-ValueState FormatInteger(std::string_view raw, bool, std::string& out) {
+ValueState FormatInteger(std::string_view raw, bool, int, std::string& out) {
   out.clear();
   if (raw.size() != 4) return ValueState::Bad;
   const auto v = static_cast<int32_t>(LittleEndian32(raw, 0));
@@ -114,7 +114,7 @@ void AppendDate(int day, int month, int year, std::string& out) {
   out += buf;
 }
 
-ValueState FormatDate(std::string_view raw, bool, std::string& out) {
+ValueState FormatDate(std::string_view raw, bool, int, std::string& out) {
   out.clear();
   std::string_view t = TrimBlanks(raw);
   if (t.empty() || t == "00000000") return ValueState::Null;
@@ -126,7 +126,7 @@ ValueState FormatDate(std::string_view raw, bool, std::string& out) {
   return ValueState::Value;
 }
 
-ValueState FormatLogical(std::string_view raw, bool, std::string& out) {
+ValueState FormatLogical(std::string_view raw, bool, int, std::string& out) {
   out.clear();
   if (raw.size() != 1) return ValueState::Bad;
   switch (raw[0]) {
@@ -152,7 +152,7 @@ ValueState FormatLogical(std::string_view raw, bool, std::string& out) {
 }
 
 // Y: 8-byte little-endian count of ten-thousandths, shown exactly.
-ValueState FormatCurrency(std::string_view raw, bool, std::string& out) {
+ValueState FormatCurrency(std::string_view raw, bool, int, std::string& out) {
   out.clear();
   if (raw.size() != 8) return ValueState::Bad;
   const auto v = static_cast<int64_t>(static_cast<uint64_t>(LittleEndian32(raw, 4)) << 32 |
@@ -170,7 +170,7 @@ ValueState FormatCurrency(std::string_view raw, bool, std::string& out) {
 }
 
 // T: Julian day number and milliseconds since midnight; day 0 is NULL.
-ValueState FormatDateTime(std::string_view raw, bool, std::string& out) {
+ValueState FormatDateTime(std::string_view raw, bool, int, std::string& out) {
   out.clear();
   if (raw.size() != 8) return ValueState::Bad;
   const auto julian = static_cast<int64_t>(LittleEndian32(raw, 0));
@@ -197,7 +197,7 @@ ValueState FormatDateTime(std::string_view raw, bool, std::string& out) {
 }
 
 // O: 8-byte IEEE double, shortest text that reads back the same.
-ValueState FormatDouble(std::string_view raw, bool, std::string& out) {
+ValueState FormatDouble(std::string_view raw, bool, int, std::string& out) {
   out.clear();
   if (raw.size() != 8) return ValueState::Bad;
   const uint64_t bits =
@@ -214,7 +214,7 @@ ValueState FormatDouble(std::string_view raw, bool, std::string& out) {
 
 // Memo, picture, general and binary fields point into a separate file that
 // the engine does not read: their value shows as empty text.
-ValueState FormatNotRead(std::string_view, bool, std::string& out) {
+ValueState FormatNotRead(std::string_view, bool, int, std::string& out) {
   out.clear();
   return ValueState::Null;
 }

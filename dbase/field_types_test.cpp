@@ -17,6 +17,7 @@ struct Case {
   bool cp866;
   ValueState state;
   const char* shown;
+  int decimals = 2;  // the field's declared scale
 };
 
 using std::string_literals::operator""s;
@@ -69,7 +70,7 @@ TEST(FieldTypesTest, StoredBytesBecomeTheProgramsValues) {
     const FieldTypeRule* rule = FindFieldType(c.type);
     ASSERT_NE(rule, nullptr) << c.name;
     std::string out = "junk";
-    const ValueState state = rule->format(c.raw, c.cp866, out);
+    const ValueState state = rule->format(c.raw, c.cp866, c.decimals, out);
     EXPECT_EQ(state, c.state) << c.name;
     EXPECT_EQ(out, c.shown) << c.name;  // empty for NULL and for bad bytes
   }
@@ -109,7 +110,7 @@ TEST(FieldTypesTest, StoredNumbersFollowTheRuleForRandomBytes) {
     std::string raw(width(random), ' ');
     for (char& c : raw) c = alphabet[pick(random)];
     std::string out = "junk";
-    const ValueState state = numeric->format(raw, false, out);
+    const ValueState state = numeric->format(raw, false, 2, out);
     const ValueState expected = StoredNumberRule(raw);
     ASSERT_EQ(state, expected) << "'" << raw << "'";
     if (state == ValueState::Value) {

@@ -61,7 +61,7 @@ class ResultField : public Field {
     if (result_.hasRow && f.rule->append != nullptr) {
       const size_t from = out.size();
       std::string_view raw(result_.current.data() + f.offset, static_cast<size_t>(f.width));
-      if (f.rule->append(raw, result_.header.cp866, out) == ValueState::Bad) {
+      if (f.rule->append(raw, result_.header.cp866, f.decimals, out) == ValueState::Bad) {
         out.resize(from);
         RefuseStored();
       }
@@ -91,7 +91,7 @@ class ResultField : public Field {
     if (!result_.hasRow) return ValueState::Null;
     const DbfField& f = Def();
     std::string_view raw(result_.current.data() + f.offset, static_cast<size_t>(f.width));
-    return f.rule->format(raw, result_.header.cp866, out);
+    return f.rule->format(raw, result_.header.cp866, f.decimals, out);
   }
 
   // Stored bytes the field's type cannot read: "Table T, record 17,
