@@ -1,5 +1,6 @@
 #include "dbase/field_types.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -68,16 +69,35 @@ bool ShortestPlain(std::string_view t, std::string& out) {
   return true;
 }
 
-// N and F: the stored decimal between its padding blanks; a blank field is
-// NULL. Anything else is no number: in particular the asterisks dBASE
-// writes when a value did not fit the width, which must never pass for an
-// amount (neither as NULL nor with the asterisks dropped).
-ValueState AppendNumber(std::string_view raw, bool, int, std::string& out) {
+// A comma stands for the decimal point only alone, with no point, and with
+// no more digits after it than the field declares: "1520,50" in N(11,2)
+// is 1520.50, while "1,500" there is a thousands comma, not 1.5.
+bool CommaIsThePoint(std::string_view t, int decimals) {
+  const size_t comma = t.find(',');
+  if (comma == std::string_view::npos) return true;
+  if (t.find(',', comma + 1) != std::string_view::npos || t.find('.') != std::string_view::npos)
+    return false;
+  size_t digits = 0;
+  while (comma + 1 + digits < t.size() && t[comma + 1 + digits] >= '0' &&
+         t[comma + 1 + digits] <= '9')
+    ++digits;
+  return digits <= static_cast<size_t>(std::max(decimals, 0));
+}
+
+// N and F: the stored decimal between its padding blanks; a field of
+// nothing but blanks and zero bytes is NULL. Anything else is no number:
+// in particular the asterisks dBASE writes when a value did not fit the
+// width, and a zero byte beside the digits (a digit lost to damage), which
+// must never pass for an amount (neither as NULL nor with them dropped).
+ValueState AppendNumber(std::string_view raw, bool, int decimals, std::string& out) {
   const std::string_view t = TrimBlanks(raw);
   if (t.empty()) return ValueState::Null;
+  if (std::memchr(raw.data(), '\0', raw.size()) != nullptr) return ValueState::Bad;
   if (ShortestPlain(t, out)) return ValueState::Value;
   Decimal d;
-  if (!ParseDecimal(t, DecimalSyntax{.comma = true, .exponent = true}, d)) return ValueState::Bad;
+  if (!CommaIsThePoint(t, decimals) ||
+      !ParseDecimal(t, DecimalSyntax{.comma = true, .exponent = true}, d))
+    return ValueState::Bad;
   std::string shortest;
   ShortestDecimal(d, ',', shortest);
   out += shortest;
