@@ -87,8 +87,8 @@ TEST_F(FolderLockTest, TheLockFileIsNeverListedAndNeverAnotherFile) {
 // Any operator of a shared folder can open the lock file for writing (an
 // fcntl write lock needs it), whatever the umask of the one who made it.
 TEST_F(FolderLockTest, TheLockFileMayBeLockedByEveryOperator) {
+  const CreationMaskSet usual(022);
   const auto lock = HostFolderLocks().Lock(dir_.Path().string());
-  ASSERT_NE(CreationMask().value_or(0) & 022, 0u) << "the test needs a umask that removes write";
   EXPECT_EQ(fs::status(LockFile()).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                 fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);

@@ -220,4 +220,52 @@ TEST_F(ConcurrentRunsTest, AFolderOrAListHeldElsewhereIsRefusedBeforeAnythingIsT
   EXPECT_TRUE(Outputs(dir.Path()) == alone_["A.DBF"]);
 }
 
+#ifndef _WIN32
+// Two operators on a shared folder (mode 0777, lists writable by both): the
+// second one (the user nobody) is refused while the first (this test's
+// user) holds the folder, and after the first one's run is killed, leaving
+// its lock file, the second one's run takes the folder and goes through.
+// Needs root, to run as another user.
+TEST_F(ConcurrentRunsTest, AnotherOperatorOnASharedFolderIsRefusedThenTakesTheFolderOver) {
+  const std::vector<std::string> asNobody = {"/usr/sbin/runuser", "-u", "nobody", "--"};
+  auto runAsNobody = [&](const fs::path& dir, std::vector<std::string> argv) {
+    argv.insert(argv.begin(), asNobody.begin(), asNobody.end());
+    ChildProcess child(argv, dir.string());
+    Outcome outcome;
+    char c = 0;
+    while (child.ReadLetter(c, 300000)) outcome.output += c;
+    outcome.exitCode = child.Wait();
+    return outcome;
+  };
+  TempDir dir;
+  if (!fs::exists(asNobody[0]) ||
+      runAsNobody(dir.Path(), {"/usr/bin/test", "-x", KVOTER_RUN_DRIVER}).exitCode != 0)
+    GTEST_SKIP() << "needs root, runuser and a run_driver the user nobody may start";
+  const CreationMaskSet usual(022);
+  fs::permissions(dir.Path(), fs::perms::all);
+  fs::copy_file(lists_->Path() / "A.DBF", dir.Path() / "A.DBF");
+  fs::permissions(dir.Path() / "A.DBF", fs::perms::all & ~fs::perms::owner_exec &
+                                            ~fs::perms::group_exec & ~fs::perms::others_exec);
+  {
+    const auto first = HostFolderLocks().Lock(dir.Path().string());
+    const Outcome second =
+        runAsNobody(dir.Path(), {KVOTER_RUN_DRIVER, dir.Path().string(), "A.DBF"});
+    EXPECT_TRUE(second.Refused(FolderBusyMessage(dir.Path().string()))) << second.output;
+  }
+  EXPECT_EQ(ReadBytes(dir.Path() / "A.DBF"), List("A.DBF"));
+  {
+    ChildProcess first({KVOTER_RUN_DRIVER, dir.Path().string(), "A.DBF"}, dir.Path().string());
+    char c = 0;
+    ASSERT_TRUE(first.ReadLetter(c, 300000) && c == 'D');
+    first.Kill();
+    first.Wait();
+  }
+  ASSERT_TRUE(fs::exists(dir.Path() / kFolderLockFile)) << "the killed run left no lock file";
+  const Outcome second = runAsNobody(dir.Path(), {KVOTER_RUN_DRIVER, dir.Path().string(), "A.DBF"});
+  EXPECT_TRUE(second.Completed()) << second.output;
+  EXPECT_TRUE(Outputs(dir.Path()) == alone_["A.DBF"]);
+  EXPECT_FALSE(fs::exists(dir.Path() / kFolderLockFile));
+}
+#endif
+
 }  // namespace
