@@ -42,8 +42,9 @@ class FakeRunWindow : public RunWindow {
   std::vector<std::string> captions;
 
   // At every message and at the refill: whether another run could have
-  // taken the directory then, and what a file list of it showed.
-  std::vector<bool> directoryFree;
+  // taken the directory then, whether another program could have written
+  // the first ticked list, and what a file list of the directory showed.
+  std::vector<bool> directoryFree, listFree;
   std::vector<std::string> listedWhileRunning;
   void LookAtDirectory() {
     try {
@@ -51,6 +52,14 @@ class FakeRunWindow : public RunWindow {
       directoryFree.push_back(true);
     } catch (const FolderBusyError&) {
       directoryFree.push_back(false);
+    }
+    if (!ticked.empty()) {
+      try {
+        const HeldFile other((fs::path(directory) / ticked[0]).string());
+        listFree.push_back(true);
+      } catch (const std::runtime_error&) {
+        listFree.push_back(false);
+      }
     }
     const fs::path current = fs::current_path();
     FileList list;
@@ -203,6 +212,7 @@ TEST_F(ProcessingRunTest, TheDirectoryIsHeldFromTheFirstUpdateToTheRefill) {
   EXPECT_GT(waits, 0);
   EXPECT_FALSE(freeDuringUpload);
   EXPECT_EQ(window_.directoryFree, (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(window_.listFree, (std::vector<bool>{false, false, false}));
   EXPECT_EQ(window_.listedWhileRunning,
             (std::vector<std::string>{"7493.txt", "74931.kkk", "74931.txt", "mrg7493.dbf",
                                       "PENS1.DBF", "PENS2.DBF", "POSOB1.DBF", "POSOB2.DBF"}));
