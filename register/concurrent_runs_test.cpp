@@ -31,7 +31,11 @@ constexpr int kListRounds = 6;
 constexpr int kFolderRounds = 50;
 constexpr int kListRounds = 30;
 #endif
+#ifdef _WIN32
+constexpr int kRows = 20000;  // runs long enough to meet despite the slow start
+#else
 constexpr int kRows = 3000;
+#endif
 const char* const kOutputs[] = {"7493.txt", "74931.txt", "74931.kkk"};
 using Files = std::map<std::string, std::string>;
 
@@ -81,7 +85,12 @@ class Driver {
     Outcome outcome;
     const auto until = Clock::now() + std::chrono::minutes(5);
     char c = 0;
-    while (Clock::now() < until && child_.ReadLetter(c, 1000)) outcome.output += c;
+    for (;;) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+      if (left <= 0 || !child_.ReadLetter(c, static_cast<int>(left))) break;
+      if (c != '\r') outcome.output += c;  // Windows ends a line of text with CR LF
+    }
     if (Clock::now() >= until) child_.Kill();
     outcome.exitCode = child_.Wait();
     return outcome;

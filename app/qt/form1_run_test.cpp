@@ -220,7 +220,9 @@ TEST_F(WholeRunTest, ASecondRunOnTheFolderWhileTheSummaryIsShownIsRefused) {
   const std::vector<std::string> sent = Sent();
   ASSERT_EQ(sent.size(), 2u);
   for (const auto& name : sent) {
-    if (name.find(".s") != std::string::npos) EXPECT_EQ(ReadBytes(Inbox() / name), summarised);
+    if (name.find(".s") != std::string::npos) {
+      EXPECT_EQ(ReadBytes(Inbox() / name), summarised);
+    }
   }
 }
 
