@@ -221,6 +221,21 @@ TEST_F(ProcessingRunTest, TheDirectoryIsHeldFromTheFirstUpdateToTheRefill) {
   EXPECT_NO_THROW(HostFolderLocks().Lock(window_.directory));
 }
 
+// More lists than the engine keeps open at once: the first stays held to
+// the end all the same.
+TEST_F(ProcessingRunTest, EveryTickedListStaysHeldHoweverManyAreTicked) {
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = "LIST" + std::to_string(10 + i) + ".DBF";
+    fs::copy_file(dir_.Path() / "PENS1.DBF", dir_.Path() / name);
+    window_.ticked.push_back(name);
+  }
+  window_.answers = {DialogAnswer::No};
+  ProcessingRun(window_, services_, server_);
+  ASSERT_EQ(window_.shown.size(), 1u);
+  EXPECT_NE(window_.shown[0].text.find(Cp1251("записей - 36\n")), std::string::npos);
+  EXPECT_EQ(window_.listFree, (std::vector<bool>{false, false}));
+}
+
 // Another run holds the directory, or another program one of the ticked
 // lists: the run stops before it changes any list or writes any file.
 // With nothing ticked the run says so first, whatever holds the directory.
