@@ -32,7 +32,9 @@ void HeaderDate(char* out) {
 
 }  // namespace
 
-OpenTable::OpenTable(const std::string& path) : file_(path, DbFile::Mode::ReadWrite) {
+OpenTable::OpenTable(const std::string& path) : OpenTable(DbFile(path, DbFile::Mode::ReadWrite)) {}
+
+OpenTable::OpenTable(DbFile file) : file_(std::move(file)) {
   identity_ = file_.Identity();
   header_ = ReadHeader(file_, identity_.size);
   dataEnd_ =
@@ -154,25 +156,65 @@ OpenTable& TableCache::Acquire(const std::string& directory, std::string_view na
   if (!IdentityOfPath(path, identity))
     throw DbError("Table " + HostNameForDisplay(path) + " does not exist");
   OpenTable* table = nullptr;
+  bool wasHeld = false;
   for (auto it = tables_.begin(); it != tables_.end(); ++it) {
     if (!(*it)->SameInode(identity)) continue;
     if ((*it)->SameFile(identity) && (*it)->HeaderUnchanged()) {
       table = it->get();
     } else {
+      wasHeld = (*it)->held;
       tables_.erase(it);  // changed behind our back
     }
     break;
   }
   if (table == nullptr) {
-    if (tables_.size() >= kCacheEntries) tables_.erase(tables_.begin());
-    tables_.push_back(std::make_unique<OpenTable>(path));
+    if (tables_.size() >= kCacheEntries) {
+      const auto unheld =
+          std::find_if(tables_.begin(), tables_.end(),
+                       [](const std::unique_ptr<OpenTable>& t) { return !t->held; });
+      if (unheld != tables_.end()) tables_.erase(unheld);
+    }
+    bool held = false;
+    DbFile file = TakeHeld(path, identity, held);
+    tables_.push_back(std::make_unique<OpenTable>(std::move(file)));
     table = tables_.back().get();
+    table->held = held || wasHeld;
   }
   table->verified = now;
   last_ = table;
   lastDirectory_ = directory;
   lastName_ = name;
   return *table;
+}
+
+// The held file of that identity, taken out of the held ones, or the file
+// opened anew.
+DbFile TableCache::TakeHeld(const std::string& path, const FileIdentity& identity, bool& held) {
+  for (auto it = held_.begin(); it != held_.end(); ++it) {
+    const FileIdentity id = it->Identity();
+    if (id.device != identity.device || id.inode != identity.inode) continue;
+    DbFile file = std::move(*it);
+    held_.erase(it);
+    held = true;
+    return file;
+  }
+  held = false;
+  return DbFile(path, DbFile::Mode::ReadWrite);
+}
+
+void TableCache::Hold(const std::string& path) {
+  FileIdentity identity;
+  if (!IdentityOfPath(path, identity)) return;
+  for (auto& t : tables_) {
+    if (!t->SameInode(identity)) continue;
+    t->held = true;
+    return;
+  }
+  for (const DbFile& f : held_) {
+    const FileIdentity id = f.Identity();
+    if (id.device == identity.device && id.inode == identity.inode) return;
+  }
+  held_.emplace_back(path, DbFile::Mode::ReadWrite);
 }
 
 void TableCache::Settle(const std::string& path) {
@@ -188,10 +230,16 @@ void TableCache::Forget(const std::string& path) {
   std::erase_if(tables_, [&](const std::unique_ptr<OpenTable>& t) {
     return t->Path() == path || (exists && t->SameInode(identity));
   });
+  std::erase_if(held_, [&](const DbFile& f) {
+    const FileIdentity id = f.Identity();
+    return f.Path() == path ||
+           (exists && id.device == identity.device && id.inode == identity.inode);
+  });
   last_ = nullptr;
 }
 
 void TableCache::Clear() {
   tables_.clear();
+  held_.clear();
   last_ = nullptr;
 }

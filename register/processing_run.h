@@ -1,7 +1,11 @@
 // The processing run (Button2Click's logic): LCHET updates of the ticked
 // lists, the combined table, the imports, the remap, the dump, the register
 // and, on the operator's consent, the upload; then the check list is
-// refilled. Nothing is caught: an error ends the run at its step, what was
+// refilled. From before the first list is changed until the refill, the
+// run holds its directory's lock, and every ticked list is held against
+// other writers: a directory another run holds (FolderBusyError) or a list
+// another program holds (TableInUseError) stops the run before anything is
+// changed. Nothing is caught: an error ends the run at its step, what was
 // done stays done, and the refill is skipped. The window is reached only
 // through RunWindow (what the run shows the operator and reads from the
 // window; every step reads the layout check box when it runs), its
@@ -12,6 +16,7 @@
 #include <vector>
 
 #include "dbase/query.h"
+#include "platform/folder_lock.h"
 #include "register/import_view.h"
 #include "register/operator_dialogs.h"
 
@@ -33,12 +38,14 @@ class RunWindow : public OperatorDialogs, public ImportView {
 };
 
 // The run's services, owned by the window: the two query objects, the FTP
-// client (with the window's OnWait) and the clock of the upload's names.
+// client (with the window's OnWait), the clock of the upload's names and
+// the folders' locks.
 struct RunServices {
   Query& Query1;
   Query& Query2;
   FtpClient& ftp;
   const Clock& clock;
+  FolderLocks& locks = HostFolderLocks();
 };
 
 // Where the register goes. Fixed when the program is built.
