@@ -30,6 +30,11 @@ void HeaderDate(char* out) {
   std::memcpy(out, date, 3);
 }
 
+[[noreturn]] void Replaced(const std::string& path) {
+  throw DbError("Table " + HostNameForDisplay(path) +
+                " was replaced by another program while the engine held it open");
+}
+
 [[noreturn]] void CutShort(const std::string& path) {
   throw DbError("Table " + HostNameForDisplay(path) +
                 " was cut short by another program while the engine held it open");
@@ -193,8 +198,7 @@ OpenTable& TableCache::Acquire(const std::string& directory, std::string_view na
       // Another file now has its name: the rows written to the one held
       // are not in it.
       tables_.erase(it);
-      throw DbError("Table " + HostNameForDisplay(path) +
-                    " was replaced by another program while the engine held it open");
+      Replaced(path);
     }
   }
   if (table == nullptr) {
@@ -212,8 +216,21 @@ OpenTable& TableCache::Acquire(const std::string& directory, std::string_view na
 void TableCache::Settle(const std::string& path) {
   FileIdentity identity;
   if (!IdentityOfPath(path, identity)) return;
-  for (auto& t : tables_)
-    if (t->SameInode(identity)) t->Settle();
+  for (auto it = tables_.begin(); it != tables_.end(); ++it) {
+    OpenTable& held = **it;
+    // The last statements may have taken the table without looking at its
+    // path; before the table is read as a file, the file must be the one
+    // they wrote.
+    const bool replaced = !held.SameInode(identity) && held.Path() == path;
+    const bool cut = held.SameInode(identity) && identity.size < held.DataEnd();
+    if (replaced || cut) {
+      tables_.erase(it);
+      last_ = nullptr;
+      if (cut) CutShort(path);
+      Replaced(path);
+    }
+    if (held.SameInode(identity)) held.Settle();
+  }
 }
 
 void TableCache::Forget(const std::string& path) {

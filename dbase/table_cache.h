@@ -8,9 +8,9 @@
 // table is reopened when its header no longer matches or, checked at most
 // every few milliseconds, its file has another size. A table that another
 // program cut into the rows it holds, or whose path names another file,
-// raises DbError naming it and is let go (the next statement reads the file
-// afresh); the mappings are touched only through TouchViews, so a cut never
-// kills the process.
+// raises DbError naming it, at the latest when it is settled for reading,
+// and is let go (the next statement reads the file afresh); the mappings
+// are touched only through TouchViews, so a cut never kills the process.
 #pragma once
 
 #include <chrono>

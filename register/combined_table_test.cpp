@@ -215,8 +215,9 @@ TEST_F(CombinedTableTest, AColumnOfAnotherTypeIsRefusedByItsOwnName) {
 }
 
 // Another program cuts or replaces the combined table while the import
-// walks a list into it: the import ends with an error naming the table,
-// never with a crash and never with rows missing from a table that goes on.
+// walks a list into it: the import, or at the latest the next reading of the
+// table, ends with an error naming the table; never a crash, never rows
+// read from a file that lacks those written.
 // On Linux a real second process (truncate, mv) makes the change between two
 // rows; Windows lets no one cut or replace a file the engine holds, so
 // there the change is refused and the import completes.
@@ -255,9 +256,12 @@ TEST_F(CombinedTableTest, ACombinedTableCutOrReplacedDuringTheImportIsAnErrorNam
       changed = other.Wait() == 0;
 #endif
     };
-    const std::string message = MessageOf([&] { Import("L.DBF"); });
+    // The import notices at its next look at the file, or at the latest
+    // the next reading of the table (the dump's) does.
+    std::string message = MessageOf([&] { Import("L.DBF"); });
     view_.onPosition = nullptr;
     query1_.Close();
+    if (message.empty()) message = MessageOf([&] { Rows(kCombinedTable); });
     CloseCachedTables();
 #ifndef _WIN32
     EXPECT_TRUE(changed) << c.name;
