@@ -184,33 +184,26 @@ OpenTable& TableCache::Acquire(const std::string& directory, std::string_view na
   OpenTable* table = nullptr;
   bool wasHeld = false;
   for (auto it = tables_.begin(); it != tables_.end(); ++it) {
-<<<<<<< HEAD
-    if (!(*it)->SameInode(identity)) continue;
-    if ((*it)->SameFile(identity) && (*it)->HeaderUnchanged()) {
-      table = it->get();
-    } else {
-      wasHeld = (*it)->held;
-      tables_.erase(it);  // changed behind our back
-=======
-    OpenTable& held = **it;
-    if (held.SameInode(identity)) {
-      if (held.SameFile(identity) && held.HeaderUnchanged()) {
-        table = &held;
+    OpenTable& open = **it;
+    if (open.SameInode(identity)) {
+      if (open.SameFile(identity) && open.HeaderUnchanged()) {
+        table = &open;
         break;
       }
       // Changed behind our back: a table that grew, or was written in
-      // place, is read again; one cut into the rows it holds lost rows.
-      const bool cut = identity.size < held.DataEnd();
+      // place, is read again (held still, if it was); one cut into the rows
+      // it holds lost rows.
+      const bool cut = identity.size < open.DataEnd();
+      wasHeld = open.held;
       tables_.erase(it);
       if (cut) CutShort(path);
       break;
     }
-    if (held.Path() == path) {
+    if (open.Path() == path) {
       // Another file now has its name: the rows written to the one held
       // are not in it.
       tables_.erase(it);
       Replaced(path);
->>>>>>> h4-digests
     }
   }
   if (table == nullptr) {
