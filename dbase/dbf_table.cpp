@@ -151,7 +151,16 @@ void RecordReader::Rewind() {
 }
 
 bool RecordReader::Fill() {
-  if (next_ >= header_.recordCount) return false;
+  if (next_ >= header_.recordCount) {
+    // The rows read are the table's only while its name still names the
+    // file they were read from.
+    FileIdentity now;
+    const FileIdentity read = file_.Identity();
+    if (!IdentityOfPath(file_.Path(), now) || now.device != read.device || now.inode != read.inode)
+      throw DbError("Table " + HostNameForDisplay(file_.Path()) +
+                    " was replaced or removed by another program while it was read");
+    return false;
+  }
   const size_t perBlock = block_.size() / header_.recordLength;
   const size_t want = std::min<size_t>(perBlock, header_.recordCount - next_);
   const uint64_t at = header_.headerLength + static_cast<uint64_t>(next_) * header_.recordLength;

@@ -38,7 +38,9 @@ struct DbfHeader {
 
 DbfHeader ReadHeader(const DbFile& file, uint64_t fileSize);
 
-// Streams records [0, recordCount) in blocks of whole records.
+// Streams records [0, recordCount) in blocks of whole records. A file cut
+// short while it is read, or whose name names another file (or none) when
+// the last record has been read, is an error naming it.
 class RecordReader {
  public:
   RecordReader(const DbFile& file, const DbfHeader& header);

@@ -38,6 +38,18 @@ int FieldOf(const DbfHeader& h, const SqlName& column, const std::string& path) 
   return i;
 }
 
+// A table whose append failed (cut short by another program, a full disk)
+// is let go, so the next statement reads the file afresh.
+void AppendOrLetGo(OpenTable& t, const char* record) {
+  try {
+    t.Append(record);
+  } catch (...) {
+    const std::string path = t.Path();
+    Cache().Forget(path);
+    throw;
+  }
+}
+
 // The fields an INSERT names, checked for unknown and repeated columns. A
 // column list the table saw last is taken as it was resolved then.
 void Insert(const std::string& directory, const Statement& st) {
@@ -61,7 +73,7 @@ void Insert(const std::string& directory, const Statement& st) {
       const DbfField& field = *t.insertFields[c];
       EncodeValue(field, st.values[c].text, st.values[c].quoted, h.cp866, path, &rec[field.offset]);
     }
-    t.Append(rec.data());
+    AppendOrLetGo(t, rec.data());
     return;
   }
   std::vector<const DbfField*> fields;
@@ -84,7 +96,7 @@ void Insert(const std::string& directory, const Statement& st) {
     EncodeValue(field, st.values[c].text, st.values[c].quoted, h.cp866, path, &rec[field.offset]);
   }
   t.KeepInsertColumns(st, std::move(fields));
-  t.Append(rec.data());
+  AppendOrLetGo(t, rec.data());
 }
 
 // The WHERE of an UPDATE, prepared once: text by trimmed value in the
@@ -200,7 +212,8 @@ void Update(const std::string& directory, const Statement& st) {
     }
     if (changed) t.Touch();
   } catch (...) {
-    Cache().Forget(path);
+    const std::string held = path;  // `path` goes with the table
+    Cache().Forget(held);
     throw;
   }
 }

@@ -1,9 +1,11 @@
 // The local SQL engine: runs parsed statements against the dBASE files of a
 // directory. Tables written to stay open in a small process-wide cache keyed
 // by path (handle, header), so one INSERT per row costs two positioned
-// writes; an entry is reopened when the file changed behind its back and
-// dropped when CREATE TABLE replaces the file. Each statement checks every
-// value before it writes a byte. Failures raise DbError naming the file.
+// writes; an entry is reopened when the file grew or was written in place
+// behind its back, refused (DbError naming it) when another program cut it
+// into its rows or replaced it, and dropped when CREATE TABLE replaces it.
+// Each statement checks every value before it writes a byte. Failures raise
+// DbError naming the file.
 // Single-threaded use, as the system's; a mutex guards the cache anyway.
 #pragma once
 

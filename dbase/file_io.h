@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "platform/file_system.h"
 
@@ -21,6 +22,15 @@ void SetEngineFileSystem(FileSystem& fs);
 
 // False when nothing (or no regular file) is at the path.
 bool IdentityOfPath(const std::string& path, FileIdentity& out);
+
+// Runs `body`, which only loads and stores through MappedRegions (nothing
+// allocated, locked or raised); false when another program cut a file under
+// one of them, the body then stopped where it was (FileSystem::TouchViews).
+template <typename Body>
+bool TouchViews(Body&& body) {
+  using Callable = std::remove_reference_t<Body>;
+  return EngineFileSystem().TouchViews([](void* c) { (*static_cast<Callable*>(c))(); }, &body) == 0;
+}
 
 class DbFile {
  public:

@@ -324,13 +324,119 @@ TEST_F(WriteTest, ATableChangedBehindTheEnginesBackIsReopened) {
 #ifdef _WIN32
   return;  // Windows lets no one replace a file the engine holds mapped
 #endif
-  // The file replaced by another one altogether.
+  // The file replaced by another one altogether: the rows written to the
+  // one held are not in it, which the next statement reports; the one after
+  // it takes the new file.
   std::filesystem::rename(PathOf("other.dbf"), PathOf("mrg7493.dbf"));
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_NE(Refusal("insert into 'mrg7493.dbf' (FAMILY) values ('new')").find("replaced"),
+            std::string::npos);
   Exec("insert into 'mrg7493.dbf' (FAMILY) values ('new')");
   rows = Rows("mrg7493.dbf");
   ASSERT_EQ(rows.size(), 6u);
   EXPECT_EQ(rows[5][1], "new");
+}
+
+// Another program cuts or replaces a table the engine holds open for its
+// inserts, between two statements: the next statement fails naming the
+// table (the engine's rows in it are lost, so going on would leave a table
+// missing rows), never a crash through a view of pages no longer in the
+// file. Windows lets no one cut or replace a file the engine holds, so
+// there the change is refused and the engine goes on.
+TEST_F(WriteTest, ATableCutOrReplacedWhileTheEngineHoldsItIsAnErrorNamingIt) {
+  const std::string insert = std::string(kInsertHead) + "1,'a','','','','','1')";
+  const struct {
+    const char* name;
+    uint64_t cutTo;  // or, when replacing, unused
+    bool replace;
+    int waitMs;  // after the change: past the engine's look at the path, or not
+    std::string statement;
+    const char* error;
+  } cases[] = {
+      {"emptied, then an insert at once", 0, false, 0, insert, "cut short"},
+      {"cut to its header, then an insert at once", kStdHeader, false, 0, insert, "cut short"},
+      {"cut into its rows, then an insert later", kStdHeader + 10 * kStdRecord, false, 30, insert,
+       "cut short"},
+      {"emptied, then an update at once", 0, false, 0, "update 'mrg7493.dbf' set lchet=181000",
+       "cut short"},
+      {"replaced, then an insert at once", 0, true, 0, insert, "replaced"},
+      {"replaced, then an insert later", 0, true, 30, insert, "replaced"},
+  };
+  for (const auto& c : cases) {
+    CloseCachedTables();
+    Exec(kCreateStandard);
+    for (int i = 0; i < 3000; ++i) Exec(insert);
+    std::error_code refused;
+    if (c.replace) {
+      Exec("create table 'other.dbf' (LCHET NUMERIC(6,0),FAMILY CHAR(20))");
+      std::filesystem::rename(PathOf("other.dbf"), PathOf("mrg7493.dbf"), refused);
+    } else {
+      std::filesystem::resize_file(PathOf("mrg7493.dbf"), c.cutTo, refused);
+    }
+    if (c.waitMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(c.waitMs));
+#ifdef _WIN32
+    EXPECT_TRUE(refused) << c.name;
+    Exec(c.statement);
+    CloseCachedTables();
+    EXPECT_EQ(Rows("mrg7493.dbf").size(), c.statement == insert ? 3001u : 3000u) << c.name;
+    std::filesystem::remove(PathOf("other.dbf"));
+#else
+    ASSERT_FALSE(refused) << c.name << ": " << refused.message();
+    const std::string message = MessageOf([&] { Exec(c.statement); });
+    EXPECT_NE(message.find("Table " + PathOf("mrg7493.dbf").string()), std::string::npos)
+        << c.name << ": " << message;
+    EXPECT_NE(message.find(c.error), std::string::npos) << c.name << ": " << message;
+    if (c.replace) {  // the statement after the error takes the new table
+      Exec("insert into 'mrg7493.dbf' (FAMILY) values ('new')");
+      EXPECT_EQ(Rows("mrg7493.dbf").size(), 1u) << c.name;
+    }
+#endif
+  }
+}
+
+// Another program cuts or replaces a table while a query walks it: the walk
+// ends with an error naming the table, not with the rows of a file that is
+// no longer the table (or, where the system refuses the change, whole).
+TEST_F(WriteTest, ATableCutOrReplacedWhileAQueryWalksItIsAnErrorNamingIt) {
+  const struct {
+    const char* name;
+    bool replace;
+    const char* error;
+  } cases[] = {
+      {"cut", false, "the file was shortened while it was read"},
+      {"replaced", true, "was replaced or removed by another program while it was read"},
+  };
+  for (const auto& c : cases) {
+    Exec(kCreateStandard);
+    for (int i = 0; i < 5000; ++i) Exec(std::string(kInsertHead) + "1,'a','','','','','1')");
+    CloseCachedTables();
+    Query q;
+    q.DatabaseName = Dir();
+    q.SQL.Add("select * from 'mrg7493.dbf'");
+    q.Open();
+    ASSERT_TRUE(q.FindFirst());
+    std::error_code refused;
+    if (c.replace) {
+      Exec("create table 'other.dbf' (LCHET NUMERIC(6,0),FAMILY CHAR(20))");
+      std::filesystem::rename(PathOf("other.dbf"), PathOf("mrg7493.dbf"), refused);
+    } else {
+      std::filesystem::resize_file(PathOf("mrg7493.dbf"), kStdHeader + 5 * kStdRecord, refused);
+    }
+    int rows = 1;
+    const std::string message = MessageOf([&] {
+      while (q.FindNext()) ++rows;
+    });
+    q.Close();
+    if (refused) {
+      EXPECT_EQ(message, "") << c.name;
+      EXPECT_EQ(rows, 5000) << c.name;
+      std::filesystem::remove(PathOf("other.dbf"));
+      continue;
+    }
+    EXPECT_NE(message.find("Table " + PathOf("mrg7493.dbf").string()), std::string::npos)
+        << c.name << ": " << message;
+    EXPECT_NE(message.find(c.error), std::string::npos) << c.name << ": " << message;
+  }
 }
 
 TEST_F(WriteTest, BenefitLayoutTableTakesItsRow) {

@@ -30,6 +30,11 @@ void HeaderDate(char* out) {
   std::memcpy(out, date, 3);
 }
 
+[[noreturn]] void CutShort(const std::string& path) {
+  throw DbError("Table " + HostNameForDisplay(path) +
+                " was cut short by another program while the engine held it open");
+}
+
 }  // namespace
 
 OpenTable::OpenTable(const std::string& path) : file_(path, DbFile::Mode::ReadWrite) {
@@ -60,13 +65,18 @@ bool OpenTable::SameFile(const FileIdentity& now) const {
          now.size == identity_.size;
 }
 
+// A header cut off by another program has changed too.
 bool OpenTable::HeaderUnchanged() const {
-  const auto* h = reinterpret_cast<const uint8_t*>(head_.At(0));
-  return dbf::GetUnsigned(h, dbf::kRecordCount) == header_.recordCount &&
-         dbf::GetUnsigned(h, dbf::kHeaderLength) == header_.headerLength &&
-         dbf::GetUnsigned(h, dbf::kRecordLength) == header_.recordLength &&
-         h[dbf::kLanguageDriver.offset] == header_.language &&
-         h[dbf::kVersion.offset] == header_.version;
+  bool same = false;
+  const bool touched = TouchViews([&] {
+    const auto* h = reinterpret_cast<const uint8_t*>(head_.At(0));
+    same = dbf::GetUnsigned(h, dbf::kRecordCount) == header_.recordCount &&
+           dbf::GetUnsigned(h, dbf::kHeaderLength) == header_.headerLength &&
+           dbf::GetUnsigned(h, dbf::kRecordLength) == header_.recordLength &&
+           h[dbf::kLanguageDriver.offset] == header_.language &&
+           h[dbf::kVersion.offset] == header_.version;
+  });
+  return touched && same;
 }
 
 void OpenTable::Append(const char* record) {
@@ -93,14 +103,20 @@ void OpenTable::Append(const char* record) {
   }
   if (grown) tail_.Prefault(dataEnd_, identity_.size - dataEnd_);
   appended_ = true;
-  char* at = tail_.At(dataEnd_);
-  std::memcpy(at, record, length);
-  at[length] = static_cast<char>(dbf::kEndOfFile);
+  char date[3];
+  HeaderDate(date);
+  const uint32_t count = header_.recordCount + 1;
+  const bool written = TouchViews([&] {
+    char* at = tail_.At(dataEnd_);
+    std::memcpy(at, record, length);
+    at[length] = static_cast<char>(dbf::kEndOfFile);
+    char* head = head_.At(0);
+    std::memcpy(head + dbf::kUpdateYear.offset, date, sizeof date);
+    dbf::PutUnsigned(reinterpret_cast<uint8_t*>(head), dbf::kRecordCount, count);
+  });
+  if (!written) CutShort(Path());
   dataEnd_ += length;
-  ++header_.recordCount;
-  char* head = head_.At(0);
-  HeaderDate(head + dbf::kUpdateYear.offset);
-  dbf::PutUnsigned(reinterpret_cast<uint8_t*>(head), dbf::kRecordCount, header_.recordCount);
+  header_.recordCount = count;
 }
 
 bool OpenTable::SameInsertColumns(const Statement& st) {
@@ -120,7 +136,12 @@ void OpenTable::KeepInsertColumns(const Statement& st, std::vector<const DbfFiel
   insertFields = std::move(fields);
 }
 
-void OpenTable::Touch() { HeaderDate(head_.At(0) + dbf::kUpdateYear.offset); }
+void OpenTable::Touch() {
+  char date[3];
+  HeaderDate(date);
+  if (!TouchViews([&] { std::memcpy(head_.At(0) + dbf::kUpdateYear.offset, date, sizeof date); }))
+    CutShort(Path());
+}
 
 void OpenTable::Settle() {
   if (!appended_) return;
@@ -155,13 +176,26 @@ OpenTable& TableCache::Acquire(const std::string& directory, std::string_view na
     throw DbError("Table " + HostNameForDisplay(path) + " does not exist");
   OpenTable* table = nullptr;
   for (auto it = tables_.begin(); it != tables_.end(); ++it) {
-    if (!(*it)->SameInode(identity)) continue;
-    if ((*it)->SameFile(identity) && (*it)->HeaderUnchanged()) {
-      table = it->get();
-    } else {
-      tables_.erase(it);  // changed behind our back
+    OpenTable& held = **it;
+    if (held.SameInode(identity)) {
+      if (held.SameFile(identity) && held.HeaderUnchanged()) {
+        table = &held;
+        break;
+      }
+      // Changed behind our back: a table that grew, or was written in
+      // place, is read again; one cut into the rows it holds lost rows.
+      const bool cut = identity.size < held.DataEnd();
+      tables_.erase(it);
+      if (cut) CutShort(path);
+      break;
     }
-    break;
+    if (held.Path() == path) {
+      // Another file now has its name: the rows written to the one held
+      // are not in it.
+      tables_.erase(it);
+      throw DbError("Table " + HostNameForDisplay(path) +
+                    " was replaced by another program while the engine held it open");
+    }
   }
   if (table == nullptr) {
     if (tables_.size() >= kCacheEntries) tables_.erase(tables_.begin());

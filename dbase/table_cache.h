@@ -6,7 +6,11 @@
 // padding past the end marker is cut off when the table is settled (before
 // a SELECT reads it, on eviction, on CloseCachedTables and at exit). A
 // table is reopened when its header no longer matches or, checked at most
-// every few milliseconds, its path names another file or another size.
+// every few milliseconds, its file has another size. A table that another
+// program cut into the rows it holds, or whose path names another file,
+// raises DbError naming it and is let go (the next statement reads the file
+// afresh); the mappings are touched only through TouchViews, so a cut never
+// kills the process.
 #pragma once
 
 #include <chrono>
@@ -33,6 +37,7 @@ class OpenTable {
   void Touch();
   void Settle();
   bool HeaderUnchanged() const;
+  uint64_t DataEnd() const { return dataEnd_; }  // where the next record goes
   bool SameInode(const FileIdentity& now) const;
   bool SameFile(const FileIdentity& now) const;  // same inode and size
 

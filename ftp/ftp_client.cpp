@@ -226,7 +226,34 @@ void FtpClient::Upload(const std::string& localName, const std::string& remoteNa
   if (std::filesystem::is_regular_file(localName, ignored))  // no directory, no pipe
     file.open(localName, std::ios::binary);
   if (!file.is_open()) throw InOutError("Cannot open local file \"" + localName + "\" for reading");
+  std::vector<char> buffer(kPieceBytes);
+  bool atEnd = false;
+  Store(localName, remoteName, [&](std::string_view& piece) {
+    if (atEnd) return false;
+    file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const size_t got = static_cast<size_t>(file.gcount());
+    if (file.bad()) throw InOutError("Cannot read local file \"" + localName + "\"");
+    atEnd = got < buffer.size();
+    piece = std::string_view(buffer.data(), got);
+    return got > 0;
+  });
+}
 
+void FtpClient::Upload(const std::string& localName, std::string_view bytes,
+                       const std::string& remoteName) {
+  Busy busy(busy_);
+  RequireConnected();
+  if (Passive) throw FtpError("Passive mode is not supported");
+  Store(localName, remoteName, [&](std::string_view& piece) {
+    if (bytes.empty()) return false;
+    piece = bytes.substr(0, kPieceBytes);
+    bytes.remove_prefix(piece.size());
+    return true;
+  });
+}
+
+void FtpClient::Store(const std::string& localName, const std::string& remoteName,
+                      const PieceSource& nextPiece) {
   Socket listener = ListenOn(LocalEndpoint(control_).address);
   Reply port = Exchange(PortCommand(LocalEndpoint(listener)));
   if (ClassifyReply(port) != ReplyKind::Completion) {
@@ -239,7 +266,7 @@ void FtpClient::Upload(const std::string& localName, const std::string& remoteNa
     throw FtpError(stor + " refused: " + start.FirstLine());
 
   Socket data = AcceptData(listener, stor);
-  SendFile(localName, file, data, stor);
+  SendPieces(localName, nextPiece, data, stor);
   Reply done = ReadReply("the completion reply to " + stor);
   if (done.code != 226 && done.code != 250)
     throw FtpError("Upload of \"" + localName + "\" as " + remoteName +
@@ -274,20 +301,14 @@ Socket FtpClient::AcceptData(Socket& listener, const std::string& stor) {
   }
 }
 
-void FtpClient::SendFile(const std::string& localName, std::ifstream& file, Socket& data,
-                         const std::string& stor) {
-  std::vector<char> piece(kPieceBytes);
+void FtpClient::SendPieces(const std::string& localName, const PieceSource& nextPiece, Socket& data,
+                           const std::string& stor) {
   unsigned long long total = 0;
   try {
-    for (;;) {
-      file.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-      size_t got = static_cast<size_t>(file.gcount());
-      if (file.bad()) throw InOutError("Cannot read local file \"" + localName + "\"");
-      if (got == 0) break;
-      SendAll(data, piece.data(), got, "sending \"" + localName + "\" for " + stor);
-      total += got;
+    for (std::string_view piece; nextPiece(piece);) {
+      SendAll(data, piece.data(), piece.size(), "sending \"" + localName + "\" for " + stor);
+      total += piece.size();
       if (OnWait) OnWait();
-      if (got < piece.size()) break;
     }
     ShutdownSending(data);
   } catch (const FtpError& e) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "ftp/reply.h"
 #include "platform/socket.h"
@@ -38,6 +39,9 @@ class FtpClient {
   // Sends the local file's bytes unchanged; succeeds only on a 226 or 250
   // completion reply.
   void Upload(const std::string& localName, const std::string& remoteName);
+  // The same for the bytes of the local file `localName` that the caller
+  // has read and keeps until the call returns; errors name `localName`.
+  void Upload(const std::string& localName, std::string_view bytes, const std::string& remoteName);
   // "QUIT"; the control connection is closed whatever the answer.
   void Disconnect();
 
@@ -58,8 +62,13 @@ class FtpClient {
   bool WaitReady(const Socket& socket, bool forWriting, long long deadlineMs);
   void SendAll(const Socket& socket, const char* data, size_t size, const std::string& what);
   Socket AcceptData(Socket& listener, const std::string& stor);
-  void SendFile(const std::string& localName, std::ifstream& file, Socket& data,
-                const std::string& stor);
+  // The next piece of the file into `piece`; false at its end. Raises
+  // InOutError when the file cannot be read.
+  using PieceSource = std::function<bool(std::string_view& piece)>;
+  void Store(const std::string& localName, const std::string& remoteName,
+             const PieceSource& nextPiece);
+  void SendPieces(const std::string& localName, const PieceSource& nextPiece, Socket& data,
+                  const std::string& stor);
   [[noreturn]] void FailAfterData(const std::string& fault);
 
   struct Busy;

@@ -83,6 +83,13 @@ class FileSystem {
   // Asks for the pages of a view to be made ready for writing in one go.
   virtual void Prefault(char* at, size_t length) = 0;
   virtual size_t MapGranularity() = 0;
+  // Runs body(context), which only loads and stores through views (nothing
+  // allocated, locked or raised). Answers 0, or EFAULT when
+  // it touched a page that is no longer in its file because another program
+  // cut the file short: the body then stops there, where the host would
+  // kill the process (SIGBUS on POSIX; Windows lets no one cut a file while
+  // a view of it exists).
+  virtual int TouchViews(void (*body)(void*), void* context) = 0;
 
   // Folders. All names in `dir` ("." and ".." left out), unsorted.
   virtual int ListNames(const std::string& dir, std::vector<std::string>& names) = 0;

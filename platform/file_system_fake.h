@@ -101,6 +101,9 @@ class FailingFileSystem : public FileSystem {
   void Unmap(char* base, size_t length) override { real_.Unmap(base, length); }
   void Prefault(char* at, size_t length) override { real_.Prefault(at, length); }
   size_t MapGranularity() override { return real_.MapGranularity(); }
+  int TouchViews(void (*body)(void*), void* context) override {
+    return real_.TouchViews(body, context);
+  }
   int ListNames(const std::string& dir, std::vector<std::string>& names) override {
     return real_.ListNames(dir, names);
   }

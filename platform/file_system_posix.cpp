@@ -1,5 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,6 +57,33 @@ void RemoveStaleTemporaries(const std::string& directory, const std::string& bas
     const std::string path = directory + e->d_name;
     if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
   }
+}
+
+// A view's page whose part of the file another program cut off raises
+// SIGBUS when touched. Inside TouchViews the handler jumps back to it; any
+// other SIGBUS gets the handling it had before, at the same instruction.
+// SA_NODEFER leaves SIGBUS unblocked after the jump, so no mask is saved.
+thread_local sigjmp_buf* tViewGuard = nullptr;
+struct sigaction gPreviousBusAction;
+
+void OnBusError(int signal, siginfo_t* info, void*) {
+  if (sigjmp_buf* const guard = tViewGuard) {
+    tViewGuard = nullptr;
+    siglongjmp(*guard, 1);
+  }
+  sigaction(SIGBUS, &gPreviousBusAction, nullptr);
+  if (info->si_code <= 0) raise(signal);  // sent, not a fault: deliver it again
+}
+
+void CatchBusErrors() {
+  static const bool installed = [] {
+    struct sigaction action {};
+    action.sa_sigaction = OnBusError;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    return sigaction(SIGBUS, &action, &gPreviousBusAction) == 0;
+  }();
+  (void)installed;
 }
 
 FileIdentity FromStat(const struct stat& st) {
@@ -209,6 +238,20 @@ class PosixFileSystem : public FileSystem {
     (void)at;
     (void)length;
 #endif
+  }
+
+  int TouchViews(void (*body)(void*), void* context) override {
+    CatchBusErrors();
+    sigjmp_buf jump;
+    sigjmp_buf* const outer = tViewGuard;
+    if (sigsetjmp(jump, 0) != 0) {
+      tViewGuard = outer;
+      return EFAULT;
+    }
+    tViewGuard = &jump;
+    body(context);
+    tViewGuard = outer;
+    return 0;
   }
 
   size_t MapGranularity() override {

@@ -261,6 +261,13 @@ class WindowsFileSystem : public FileSystem {
 
   void Prefault(char*, size_t) override {}
 
+  // No one may cut a file while a view of it exists (the call fails with
+  // ERROR_USER_MAPPED_FILE), so a view never loses its pages.
+  int TouchViews(void (*body)(void*), void* context) override {
+    body(context);
+    return 0;
+  }
+
   size_t MapGranularity() override {
     static const size_t granularity = [] {
       SYSTEM_INFO info;

@@ -173,6 +173,11 @@ std::string ReadFileBytes(const std::string& path, FileSystem& fs) {
   if (const int error = fs.OpenForReading(path, handle))
     throw InOutError("Cannot open file " + HostNameForDisplay(path) + ": " + Reason(error));
   std::string bytes;
+  // Room for the whole file at once, so a large file is held once and not
+  // twice while the text grows.
+  FileIdentity identity;
+  if (fs.Identity(handle, identity) == 0 && identity.size < bytes.max_size())
+    bytes.reserve(static_cast<size_t>(identity.size));
   char block[1 << 16];
   for (;;) {
     size_t got = 0;

@@ -4,11 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <tuple>
 
+#include "dbase/engine.h"
 #include "platform/codepage.h"
 #include "platform/temp_dir.h"
+#include "platform/test_host.h"
 #include "register/test_tables.h"
 
 namespace {
@@ -93,7 +96,9 @@ class RecordingView : public ImportView {
   void SetProgressPosition(int v) override {
     position = v;
     maxPosition = std::max(maxPosition, v);
+    if (onPosition) onPosition(v);
   }
+  std::function<void(int position)> onPosition;  // what happens meanwhile
   int ProgressPosition() const override { return position; }
   void Repaint() override {}
 };
@@ -206,6 +211,65 @@ TEST_F(CombinedTableTest, AColumnOfAnotherTypeIsRefusedByItsOwnName) {
               std::string("Payment list T.DBF: column X is of ") + c.name +
                   " type, which cannot be copied into mrg7493.dbf")
         << c.letter;
+  }
+}
+
+// Another program cuts or replaces the combined table while the import
+// walks a list into it: the import ends with an error naming the table,
+// never with a crash and never with rows missing from a table that goes on.
+// On Linux a real second process (truncate, mv) makes the change between two
+// rows; Windows lets no one cut or replace a file the engine holds, so
+// there the change is refused and the import completes.
+TEST_F(CombinedTableTest, ACombinedTableCutOrReplacedDuringTheImportIsAnErrorNamingIt) {
+  constexpr int kRows = 3000;
+  const struct {
+    const char* name;
+    std::vector<std::string> linux;  // the other program
+    const char* error;
+  } cases[] = {
+      {"cut to its header", {"/usr/bin/truncate", "-s", "257", "mrg7493.dbf"}, "cut short"},
+      {"emptied", {"/usr/bin/truncate", "-s", "0", "mrg7493.dbf"}, "cut short"},
+      {"replaced", {"/bin/mv", "OTHER.DBF", "mrg7493.dbf"}, "replaced"},
+  };
+  Exec("create table 'L.DBF' (LCHET NUMERIC(6,0),FAMILY CHAR(20),SUMMA NUMERIC(11,2))");
+  for (int i = 0; i < kRows; ++i)
+    Exec("insert into 'L.DBF' (LCHET,FAMILY,SUMMA) values (181000,'F" + std::to_string(i) +
+         "','1.5')");
+  CloseCachedTables();
+  for (const auto& c : cases) {
+    Exec(CreateCombinedStatement(false));
+    Exec("create table 'OTHER.DBF' (LCHET NUMERIC(6,0),FAMILY CHAR(20))");
+    bool changed = false;
+    view_.onPosition = [&](int position) {
+      if (position != 1000) return;
+#ifdef _WIN32
+      std::error_code refused;
+      if (c.linux[0] == "/bin/mv") {
+        fs::rename(dir_.Path() / "OTHER.DBF", dir_.Path() / kCombinedTable, refused);
+      } else {
+        fs::resize_file(dir_.Path() / kCombinedTable, std::stoull(c.linux[2]), refused);
+      }
+      changed = !refused;
+#else
+      ChildProcess other(c.linux, dir());
+      changed = other.Wait() == 0;
+#endif
+    };
+    const std::string message = MessageOf([&] { Import("L.DBF"); });
+    view_.onPosition = nullptr;
+    query1_.Close();
+    CloseCachedTables();
+#ifndef _WIN32
+    EXPECT_TRUE(changed) << c.name;
+#endif
+    if (!changed) {
+      EXPECT_EQ(message, "") << c.name;
+      EXPECT_EQ(Rows(kCombinedTable).size(), static_cast<size_t>(kRows)) << c.name;
+      continue;
+    }
+    EXPECT_NE(message.find("Table " + (dir_.Path() / kCombinedTable).string()), std::string::npos)
+        << c.name << ": " << message;
+    EXPECT_NE(message.find(c.error), std::string::npos) << c.name << ": " << message;
   }
 }
 

@@ -58,7 +58,7 @@ void ProcessingRun(RunWindow& window, const RunServices& services, const ServerS
   if (window.MessageBox(summary, Cp1251("Список"), DialogButtons::YesNo, DialogIcon::None) ==
       DialogAnswer::Yes) {
     SendRegister(services.ftp, window, services.clock, server.address, "kvoter", "kvoter",
-                 "74931.txt", "//tmp//kvoter", server.port);
+                 "74931.txt", "//tmp//kvoter", server.port, result.Digests);
   }
   window.RefillCheckList();
 }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "ftp/ftp_client.h"
@@ -38,10 +39,14 @@ class FakeRunWindow : public RunWindow {
   int refills = 0;
   int position = 0;
   std::vector<std::string> captions;
+  // Runs when a message box is shown, before it is answered: what another
+  // program or the operator may do while the window waits.
+  std::function<void(const std::string& text)> whileShown;
 
   DialogAnswer MessageBox(const std::string& text, const std::string& caption,
                           DialogButtons buttons, DialogIcon) override {
     shown.push_back({text, caption, buttons});
+    if (whileShown) whileShown(text);
     if (answers.empty()) return DialogAnswer::Ok;
     const DialogAnswer a = answers.front();
     answers.pop_front();
@@ -151,6 +156,39 @@ TEST_F(ProcessingRunTest, TwoBenefitListsSentToARealServerAnswerYes) {
   EXPECT_NE(window_.shown[1].text.find("74930537.s05"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir_.Path() / "7493.txt"));  // deleted on Yes
   EXPECT_EQ(window_.refills, 1);
+}
+
+// The register or control file changed while the summary prompt waits for
+// the operator: the run ends with the error naming the file, and the server
+// gets nothing of a register other than the one the summary counted.
+TEST_F(ProcessingRunTest, AFileChangedAtTheSummaryPromptIsNotSent) {
+  const struct {
+    const char* file;
+    const char* error;
+  } cases[] = {
+      {"74931.txt", "74931.txt changed after it was written; nothing was sent."},
+      {"74931.kkk", "74931.kkk changed after it was written; nothing was sent."},
+  };
+  PyFtpServer ftpd;
+  const fs::path inbox = ftpd.Root() / "tmp" / "kvoter";
+  fs::create_directories(inbox);
+  server_.port = std::to_string(ftpd.Port());
+  for (const auto& c : cases) {
+    window_.ticked = {"PENS1.DBF", "PENS2.DBF"};
+    window_.answers = {DialogAnswer::Yes};
+    window_.shown.clear();
+    window_.whileShown = [&](const std::string& text) {
+      if (text.find(Cp1251("Передать Список")) == std::string::npos) return;
+      std::string bytes = ReadBytes(dir_.Path() / c.file);
+      bytes[bytes.size() - 5] = '7';  // a digit of the last amount, or of the total
+      WriteBytes(dir_.Path() / c.file, bytes);
+    };
+    EXPECT_EQ(MessageOf([&] { ProcessingRun(window_, services_, server_); }), c.error);
+    EXPECT_TRUE(fs::is_empty(inbox)) << c.file;
+    EXPECT_EQ(window_.shown.size(), 1u) << c.file;  // the summary alone
+    EXPECT_TRUE(fs::exists(dir_.Path() / "7493.txt")) << c.file;
+    EXPECT_EQ(window_.refills, 0) << c.file;
+  }
 }
 
 #ifdef _WIN32

@@ -256,6 +256,7 @@ RegisterSummary WriteRegister(std::string directory, bool benefitLayout, FileSys
   // The register goes to a temporary file that replaces 74931.txt only at
   // the commit; an error before it leaves the earlier register as it was.
   AtomicFileWriter registerFile(JoinPath(directory, kRegisterName), fs);
+  Sha256 registerDigest;
   std::string block;
   block.reserve(AtomicFileWriter::kBlockSize + 4096);
   int64_t total = 0;
@@ -269,17 +270,21 @@ RegisterSummary WriteRegister(std::string directory, bool benefitLayout, FileSys
     block += kLineEnd;
     total += Kopecks(values[kAmount], dumpPath, count);
     if (block.size() >= AtomicFileWriter::kBlockSize) {
+      registerDigest.Update(block);
       registerFile.Append(block);
       block.clear();
     }
   }
+  registerDigest.Update(block);
   registerFile.Append(block);
   registerFile.Commit();
 
   RegisterSummary summary;
   summary.RecordCount = static_cast<int32_t>(count);
   summary.TotalText = TotalText(total);
-  WriteFileAtomically(JoinPath(directory, kControlName),
-                      ControlRecord(summary.RecordCount, summary.TotalText) + kLineEnd, fs);
+  summary.Digests.Register = registerDigest.Finish();
+  const std::string control = ControlRecord(summary.RecordCount, summary.TotalText) + kLineEnd;
+  WriteFileAtomically(JoinPath(directory, kControlName), control, fs);
+  summary.Digests.Control = Sha256Of(control);
   return summary;
 }

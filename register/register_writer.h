@@ -7,18 +7,28 @@
 // cannot be read (InOutError) or an amount that cannot be converted
 // (ConvertError naming the dump, the line and the text) leaves both files
 // untouched. Each file is replaced atomically (InOutError naming it); a
-// failing control file leaves the new register in place.
+// failing control file leaves the new register in place. The summary keeps
+// the SHA-256 of the bytes written to each file, so that whoever sends them
+// can tell whether they are still the files this step wrote.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/sha256.h"
 #include "platform/text_file.h"
+
+// The SHA-256 of the bytes written to 74931.txt and to 74931.kkk.
+struct WrittenDigests {
+  Sha256Digest Register{};
+  Sha256Digest Control{};
+};
 
 struct RegisterSummary {
   int32_t RecordCount = 0;
   std::string TotalText;  // "1234.56"
+  WrittenDigests Digests;
 };
 
 // The benefit layout when `benefitLayout` is set, else the standard one.

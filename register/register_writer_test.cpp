@@ -88,6 +88,20 @@ TEST_F(RegisterWriterTest, GoldenRegisterAndControlFileOfBothLayouts) {
     EXPECT_EQ(Get("74931.kkk"),
               ReadFileBytes(SourceFile("register/testdata/control_" + layout + ".kkk")))
         << layout;
+    EXPECT_EQ(summary.Digests.Register, Sha256Of(Get("74931.txt"))) << layout;
+    EXPECT_EQ(summary.Digests.Control, Sha256Of(Get("74931.kkk"))) << layout;
+  }
+}
+
+// The digests are those of the files' bytes also where the register is
+// written in several blocks, and for an empty register.
+TEST_F(RegisterWriterTest, DigestsAreThoseOfTheBytesWritten) {
+  for (const size_t lines : {size_t{0}, size_t{1}, size_t{12000}}) {
+    PutDumpAndEarlierOutputs(std::vector<std::string>(lines, DumpLine(kRow, false)));
+    const RegisterSummary summary = WriteRegister(dir_, false);
+    ASSERT_EQ(Get("74931.txt").size(), lines * 210);
+    EXPECT_EQ(Sha256Hex(summary.Digests.Register), Sha256Hex(Sha256Of(Get("74931.txt")))) << lines;
+    EXPECT_EQ(Sha256Hex(summary.Digests.Control), Sha256Hex(Sha256Of(Get("74931.kkk")))) << lines;
   }
 }
 

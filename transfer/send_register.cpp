@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "platform/codepage.h"
+#include "platform/host_names.h"
+#include "platform/text_file.h"
 #include "register/text.h"
 
 namespace {
@@ -29,6 +31,16 @@ void OfferToDeleteDump(OperatorDialogs& dialogs, const std::string& registerName
   }
 }
 
+// The file's bytes, read once, when they are still those the register step
+// wrote: another program (or the operator) may have changed the file since,
+// and the server must never get other bytes than the summary counted.
+std::string ReadUnchanged(const std::string& name, const Sha256Digest& written) {
+  std::string bytes = ReadFileBytes(name);
+  if (Sha256Of(bytes) != written)
+    throw InOutError(HostNameForDisplay(name) + " changed after it was written; nothing was sent.");
+  return bytes;
+}
+
 }  // namespace
 
 RemoteNames MakeRemoteNames(std::string timeText) {
@@ -45,7 +57,7 @@ RemoteNames MakeRemoteNames(std::string timeText) {
 
 void SendRegister(FtpClient& ftp, OperatorDialogs& dialogs, const Clock& clock, std::string host,
                   std::string user, std::string password, std::string localName,
-                  std::string remoteDir, std::string port) {
+                  std::string remoteDir, std::string port, const WrittenDigests& written) {
   ftp.Vendor = 2411;
   ftp.Host = host;
   ftp.Port = StrToInt(port);
@@ -56,6 +68,9 @@ void SendRegister(FtpClient& ftp, OperatorDialogs& dialogs, const Clock& clock, 
 
   RemoteNames names = MakeRemoteNames(clock.TimeOfDayText());
 
+  const std::string registerBytes = ReadUnchanged(localName, written.Register);
+  const std::string controlBytes = ReadUnchanged(kControlFile, written.Control);
+
   try {
     ftp.Connect();
   } catch (...) {
@@ -63,8 +78,8 @@ void SendRegister(FtpClient& ftp, OperatorDialogs& dialogs, const Clock& clock, 
   }
   ftp.ChangeDir(remoteDir);
   ftp.Mode(3);
-  ftp.Upload(localName, names.registerName);
-  ftp.Upload(kControlFile, names.controlName);
+  ftp.Upload(localName, registerBytes, names.registerName);
+  ftp.Upload(kControlFile, controlBytes, names.controlName);
 
   try {
     ftp.Disconnect();

@@ -1,10 +1,14 @@
 // Uploads the payment register and its control file to the receiving server
 // and offers the operator to delete the intermediate dump. Local files are
-// named relative to the current directory. Remote names come from one
-// reading of `clock`. Only the login and the logout are guarded (each shows
-// its fixed message); a bad port text (ConvertError) and any failure between
-// them (FtpError, InOutError) leave SendRegister, the client then possibly
-// still connected, so that the next call goes on over the same connection.
+// named relative to the current directory. Before any network activity both
+// are read once, whole, and their SHA-256 compared with what the register
+// step wrote: a file that differs, or cannot be read, raises InOutError
+// naming it and nothing is sent; else the bytes compared are the bytes sent.
+// Remote names come from one reading of `clock`. Only the login and the
+// logout are guarded (each shows its fixed message); a bad port text
+// (ConvertError) and any failure between them (FtpError, InOutError) leave
+// SendRegister, the client then possibly still connected, so that the next
+// call goes on over the same connection.
 #pragma once
 
 #include <string>
@@ -12,6 +16,7 @@
 #include "ftp/ftp_client.h"
 #include "platform/clock.h"
 #include "register/operator_dialogs.h"
+#include "register/register_writer.h"
 
 struct RemoteNames {
   std::string registerName;  // "7493" + minutes and seconds + ".s" + minutes
@@ -23,4 +28,4 @@ RemoteNames MakeRemoteNames(std::string timeText);
 
 void SendRegister(FtpClient& ftp, OperatorDialogs& dialogs, const Clock& clock, std::string host,
                   std::string user, std::string password, std::string localName,
-                  std::string remoteDir, std::string port);
+                  std::string remoteDir, std::string port, const WrittenDigests& written);

@@ -99,13 +99,14 @@ class SendRegisterTest : public ::testing::Test {
     work_.Write("74931.txt", registerBytes_);
     work_.Write("74931.kkk", controlBytes_);
     work_.Write("7493.txt", "dump\r\n");
+    written_ = {Sha256Of(registerBytes_), Sha256Of(controlBytes_)};
   }
   void TearDown() override { fs::current_path(previous_); }
 
   void Send(uint16_t port, const std::string& password = "kvoter",
             const std::string& time = "14:05:37") {
     SendRegister(ftp_, dialogs_, FakeClock(time), "127.0.0.1", "kvoter", password, "74931.txt",
-                 "//tmp//kvoter", std::to_string(port));
+                 "//tmp//kvoter", std::to_string(port), written_);
   }
   std::string SendError(uint16_t port) {
     return MessageOf([&] { Send(port); });
@@ -121,6 +122,7 @@ class SendRegisterTest : public ::testing::Test {
   fs::path previous_;
   std::string registerBytes_;
   std::string controlBytes_;
+  WrittenDigests written_;  // what the register step wrote
   FtpClient ftp_;
   ScriptedDialogs dialogs_;
 };
@@ -143,6 +145,70 @@ TEST_F(SendRegisterTest, StoresBothFilesOnARealServerAndDeletesTheDumpOnYes) {
   EXPECT_EQ(ftp_.Vendor, 2411);
   EXPECT_EQ(ftp_.ReportLevel, 1);
   EXPECT_EQ(ftp_.TimeOut, 5000);
+}
+
+// A register or control file that is no longer what the register step
+// wrote (changed in place, cut, replaced, gone) is never sent: the error
+// names it and the server gets nothing, not even a login.
+TEST_F(SendRegisterTest, AFileChangedSinceTheRegisterStepIsNotSentAndNamed) {
+  const struct {
+    const char* name;
+    const char* file;
+    std::function<std::string(const std::string&)> change;  // the new bytes
+    const char* error;
+  } cases[] = {
+      {"one register byte", "74931.txt",
+       [](std::string b) {
+         b[1000] ^= 1;
+         return b;
+       },
+       "74931.txt changed after it was written; nothing was sent."},
+      {"register cut short", "74931.txt", [](const std::string& b) { return b.substr(0, 210); },
+       "74931.txt changed after it was written; nothing was sent."},
+      {"register grown", "74931.txt", [](const std::string& b) { return b + b.substr(0, 210); },
+       "74931.txt changed after it was written; nothing was sent."},
+      {"control total", "74931.kkk",
+       [](std::string b) {
+         b[50] = '9';
+         return b;
+       },
+       "74931.kkk changed after it was written; nothing was sent."},
+      {"register gone", "74931.txt", nullptr, "74931.txt"},
+  };
+  PyFtpServer server;
+  const fs::path inbox = server.Root() / "tmp" / "kvoter";
+  fs::create_directories(inbox);
+  for (const auto& c : cases) {
+    const std::string original = work_.Read(c.file);
+    if (c.change) {
+      work_.Write(c.file, c.change(original));
+    } else {
+      fs::remove(work_.Path() / c.file);
+    }
+    const std::string error = SendError(server.Port());
+    if (c.change) {
+      EXPECT_EQ(error, c.error) << c.name;
+    } else {
+      EXPECT_THAT(error, HasSubstr(c.error)) << c.name;
+    }
+    EXPECT_TRUE(fs::is_empty(inbox)) << c.name;
+    EXPECT_TRUE(dialogs_.shown.empty()) << c.name;
+    EXPECT_FALSE(ftp_.Connected()) << c.name;
+    EXPECT_TRUE(DumpKept()) << c.name;
+    work_.Write(c.file, original);
+  }
+  {
+    FaultFtpServer counting({});
+    work_.Write("74931.kkk", controlBytes_ + " ");
+    EXPECT_EQ(SendError(counting.Port()),
+              "74931.kkk changed after it was written; nothing was sent.");
+    EXPECT_EQ(counting.Connections(), 0);
+    work_.Write("74931.kkk", controlBytes_);
+  }
+  // Put back, the files go byte for byte.
+  Send(server.Port());
+  EXPECT_TRUE(ReadBytes(inbox / "74930537.s05") == registerBytes_);
+  EXPECT_TRUE(ReadBytes(inbox / "74930537.k05") == controlBytes_);
 }
 
 TEST_F(SendRegisterTest, KeepsTheDumpOnNoAndIgnoresAMissingDumpOnYes) {
@@ -193,7 +259,7 @@ TEST_F(SendRegisterTest, BadPortTextFailsBeforeAnyNetworkActivity) {
   FaultFtpServer server({});
   ftp_.UserID = "earlier";
   EXPECT_THROW(SendRegister(ftp_, dialogs_, FakeClock("14:05:37"), "127.0.0.1", "kvoter", "kvoter",
-                            "74931.txt", "//tmp//kvoter", "21x"),
+                            "74931.txt", "//tmp//kvoter", "21x", written_),
                ConvertError);
   EXPECT_EQ(ftp_.Host, "127.0.0.1");  // written before the port
   EXPECT_EQ(ftp_.UserID, "earlier");  // written after it
@@ -254,8 +320,9 @@ TEST_F(SendRegisterTest, FailuresBetweenLoginAndLogoutLeaveWithTheErrorAndShowNo
 TEST_F(SendRegisterTest, ReadsTheRegisterByItsArgumentAndTheControlFileByItsFixedName) {
   FaultFtpServer server({});
   work_.Write("other.txt", "another register\r\n");
+  written_.Register = Sha256Of("another register\r\n");
   SendRegister(ftp_, dialogs_, FakeClock("14:05:37"), "127.0.0.1", "kvoter", "kvoter", "other.txt",
-               "//tmp//kvoter", std::to_string(server.Port()));
+               "//tmp//kvoter", std::to_string(server.Port()), written_);
   EXPECT_EQ(server.Files()["74930537.s05"], "another register\r\n");
   EXPECT_TRUE(server.Files()["74930537.k05"] == controlBytes_);
 }
