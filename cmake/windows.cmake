@@ -52,15 +52,35 @@ function(kvoter_windows_test_sources name sources_var libs_var)
   set(${libs_var} ${libs} PARENT_SCOPE)
 endfunction()
 
-# Programs of the Windows tests that stand in for Linux ones (arj.exe), first
-# on the tests' PATH.
+# The ARJ archiver installed beside kvoter.exe: cross-built for x86 from
+# Debian's arj source package (fetched once into build-deps/ by
+# scripts/setup, or by the build when missing) with our patches, and kept in
+# the build folder until the patches change.
+set(KVOTER_ARJ_PACKAGE ${PROJECT_SOURCE_DIR}/build-deps/arj-source CACHE PATH
+  "Debian's arj source package (.dsc, .orig.tar.gz, .debian.tar.xz)")
+set(KVOTER_ARJ_EXE ${CMAKE_BINARY_DIR}/arj/arj.exe)
+set(arj_dir ${PROJECT_SOURCE_DIR}/packaging/windows/arj)
+file(GLOB arj_patches CONFIGURE_DEPENDS ${arj_dir}/patches/*.patch)
+add_custom_command(OUTPUT ${KVOTER_ARJ_EXE}
+  COMMAND ${arj_dir}/build-arj ${KVOTER_ARJ_PACKAGE} ${CMAKE_BINARY_DIR}/arj
+  DEPENDS ${arj_dir}/build-arj ${arj_dir}/fetch-source ${arj_dir}/series ${arj_patches}
+  COMMENT "Cross-building arj.exe from Debian's arj sources"
+  VERBATIM)
+
+# Programs the Windows tests find first on their PATH: the archiver.
 set(KVOTER_TEST_BIN ${CMAKE_BINARY_DIR}/test-bin)
+add_custom_command(OUTPUT ${KVOTER_TEST_BIN}/arj.exe
+  COMMAND ${CMAKE_COMMAND} -E copy ${KVOTER_ARJ_EXE} ${KVOTER_TEST_BIN}/arj.exe
+  DEPENDS ${KVOTER_ARJ_EXE}
+  VERBATIM)
+add_custom_target(arj_exe ALL DEPENDS ${KVOTER_ARJ_EXE} ${KVOTER_TEST_BIN}/arj.exe)
 
 # Registers every test case of NAME, listed by running it under wine when
-# CTest starts. wine runs each with the tests' environment, given here once
+# CTest starts; the archiver is built before it. wine runs each with the tests' environment, given here once
 # (a test property could carry only one variable): paths as Windows paths, as
 # wine shows the Linux root as drive Z:.
 function(kvoter_windows_add_tests name)
+  add_dependencies(${name} arj_exe)
   string(REPLACE "/" "\\" test_bin "Z:${KVOTER_TEST_BIN}")
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
     "${CMAKE_COMMAND};-E;env;KVOTER_SOURCE_DIR=Z:${PROJECT_SOURCE_DIR};KVOTER_FTP_SERVER=Z:${KVOTER_FTP_STATE};WINEPATH=${test_bin};${CMAKE_CROSSCOMPILING_EMULATOR}")
@@ -109,3 +129,15 @@ function(kvoter_windows_drop_pending_sources)
     set_target_properties(${target} PROPERTIES SOURCES "${kept}")
   endforeach()
 endfunction()
+
+if(KVOTER_BUILD_TESTS)
+  # arj.exe unpacks as Debian's arj does (run under wine by scripts/wine-ctest).
+  add_test(NAME arj_matches_debian
+    COMMAND ${arj_dir}/check-arj ${KVOTER_ARJ_EXE} ${CMAKE_BINARY_DIR}/arj-check ${PROJECT_SOURCE_DIR}/samples)
+  set_tests_properties(arj_matches_debian PROPERTIES TIMEOUT 300)
+  # The shipped x86 programs import nothing Windows 7 lacks.
+  if(KVOTER_WINDOWS_ARCH STREQUAL "i686")
+    add_test(NAME windows7_imports
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-windows-imports $<TARGET_FILE:kvoter> ${KVOTER_ARJ_EXE})
+  endif()
+endif()

@@ -54,6 +54,7 @@ struct FaultFtpServer::Session {
   Socket data;
   Endpoint dataPeer;
   std::string pending;
+  std::vector<Socket> keptOpen;  // data connections never closed, until the session ends
 };
 
 FaultFtpServer::FaultFtpServer(FaultScript script) : script_(std::move(script)) {
@@ -195,6 +196,13 @@ void FaultFtpServer::Serve(Socket control) {
     if (!s.data.Valid()) continue;  // the client listens no more
     if (script_.data == DataFault::StopReading || script_.data == DataFault::ForeignAddress)
       continue;
+    if (script_.data == DataFault::ReplyBeforeReading) {
+      if (script_.completion != kSilent) SendText(s.control, script_.completion);
+      s.data.Close();
+      std::lock_guard lock(mutex_);
+      files_[argument] = "";
+      continue;
+    }
     std::string bytes;
     char buffer[65536];
     try {
@@ -210,8 +218,10 @@ void FaultFtpServer::Serve(Socket control) {
     } catch (const NetworkError&) {
       // a reset by the client ends the file as far as it came
     }
-    if (script_.data == DataFault::DropAfterBytes)
+    if (script_.data == DataFault::DropAfterBytes || script_.data == DataFault::ResetAtEnd)
       ResetConnection(s.data);
+    else if (script_.data == DataFault::KeepOpen)
+      s.keptOpen.push_back(std::move(s.data));
     else
       s.data.Close();
     {

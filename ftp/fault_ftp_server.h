@@ -21,11 +21,14 @@ inline const std::string kSilent = "<silent>";
 inline const std::string kClose = "<close>";
 
 enum class DataFault {
-  None,            // connects, reads the file to its end, sends `completion`
-  NeverConnect,    // never opens the data connection, sends nothing more
-  DropAfterBytes,  // resets the data connection after `dropAfterBytes`, sends `completion`
-  StopReading,     // connects and never reads, sends nothing more
-  ForeignAddress,  // connects from 127.0.0.2 instead of the control connection's address
+  None,                // connects, reads the file to its end, closes, sends `completion`
+  NeverConnect,        // never opens the data connection, sends nothing more
+  DropAfterBytes,      // resets the data connection after `dropAfterBytes`, sends `completion`
+  StopReading,         // connects and never reads, sends nothing more
+  ForeignAddress,      // connects from 127.0.0.2 instead of the control connection's address
+  ReplyBeforeReading,  // sends `completion` at once, then closes without reading
+  ResetAtEnd,          // reads the file to its end, resets instead of closing, sends `completion`
+  KeepOpen,            // reads the file to its end, sends `completion`, never closes its side
 };
 
 struct FaultScript {

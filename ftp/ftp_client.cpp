@@ -310,7 +310,13 @@ void FtpClient::SendPieces(const std::string& localName, const PieceSource& next
       total += piece.size();
       if (OnWait) OnWait();
     }
+    if (WatchDataEnd(data, stor, NowMs()))
+      throw FtpError("The server closed the data connection for " + stor +
+                     " before the end of the file");
     ShutdownSending(data);
+    if (!WatchDataEnd(data, stor, NowMs() + WaitLimit()))
+      throw FtpError("The server did not close the data connection for " + stor + " within " +
+                     std::to_string(WaitLimit()) + " ms");
   } catch (const FtpError& e) {
     ResetConnection(data);
     FailAfterData(std::string(e.what()) + " after " + std::to_string(total) + " bytes");
@@ -320,6 +326,31 @@ void FtpClient::SendPieces(const std::string& localName, const PieceSource& next
                   " bytes");
   }
   data.Close();
+}
+
+bool FtpClient::WatchDataEnd(const Socket& data, const std::string& stor, long long deadlineMs) {
+  for (;;) {
+    std::vector<PollEntry> entries{{&data, false}, {&control_, false}};
+    PollSockets(entries,
+                static_cast<int>(std::clamp<long long>(deadlineMs - NowMs(), 0, kSliceMs)));
+    // The data connection first: a server that closes it and then replies
+    // may have both arrive within one slice.
+    if (entries[0].ready) {
+      char ignored[4096];
+      long n = 0;
+      try {
+        n = ReceiveSome(data, ignored, sizeof ignored);
+      } catch (const FtpError& e) {
+        throw FtpError("The data connection for " + stor + " failed: " + e.what());
+      }
+      if (n == 0) return true;
+      // Bytes from the server have no place here; they are dropped.
+    }
+    if (entries[1].ready)
+      throw FtpError("The server replied before closing the data connection for " + stor);
+    if (NowMs() >= deadlineMs) return false;
+    if (OnWait) OnWait();
+  }
 }
 
 void FtpClient::FailAfterData(const std::string& fault) {

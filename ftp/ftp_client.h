@@ -2,10 +2,11 @@
 // directory, set the transfer type, store files, log out. Writing a property
 // only stores it; Host, Port, UserID and Password take effect at the next
 // connection. Every wait (connecting, each reply, the server's data
-// connection, each send that makes no progress) lasts at most TimeOut ms;
-// OnWait is called between poll slices of every wait. Failures raise FtpError
-// (InOutError for an unreadable local file); a timeout or a garbled reply also
-// drops the control connection, so no late reply is ever taken for a new one.
+// connection and its closing, each send that makes no progress) lasts at
+// most TimeOut ms; OnWait is called between poll slices of every wait.
+// Failures raise FtpError (InOutError for an unreadable local file); a timeout
+// or a garbled reply also drops the control connection, so no late reply is
+// ever taken for a new one.
 #pragma once
 
 #include <fstream>
@@ -36,8 +37,11 @@ class FtpClient {
   void ChangeDir(const std::string& dir);
   // 1 "TYPE A", 2 "TYPE I", 3 "TYPE L 8"; refusals as ChangeDir.
   void Mode(int mode);
-  // Sends the local file's bytes unchanged; succeeds only on a 226 or 250
-  // completion reply.
+  // Sends the local file's bytes unchanged, ends the data stream and waits
+  // for the server to close the data connection. Succeeds only when the
+  // server closed it cleanly, after the end of the file and before any reply,
+  // and then gave a 226 or 250 completion reply; a reset, an early reply or
+  // no close within TimeOut fails the upload whatever the server replies.
   void Upload(const std::string& localName, const std::string& remoteName);
   // The same for the bytes of the local file `localName` that the caller
   // has read and keeps until the call returns; errors name `localName`.
@@ -69,6 +73,11 @@ class FtpClient {
              const PieceSource& nextPiece);
   void SendPieces(const std::string& localName, const PieceSource& nextPiece, Socket& data,
                   const std::string& stor);
+  // Watches the data connection of `stor` until `deadlineMs` (a deadline
+  // already passed looks once): true when the server has closed it cleanly,
+  // false when it is still open. Raises when the server resets it or replies
+  // on the control connection while it is still open.
+  bool WatchDataEnd(const Socket& data, const std::string& stor, long long deadlineMs);
   [[noreturn]] void FailAfterData(const std::string& fault);
 
   struct Busy;

@@ -8,7 +8,9 @@
 
 #include "ftp/fault_ftp_server.h"
 #include "ftp/ftp_error.h"
+#include "ftp/ftp_test_server.h"
 #include "platform/temp_dir.h"
+#include "platform/test_host.h"
 
 namespace {
 
@@ -76,6 +78,26 @@ TEST(FtpClient, StoresTheFileUnchangedWheneverTheServerConnects) {
     EXPECT_FALSE(ftp.Connected());
     EXPECT_GT(waits, 0) << "the wait hook runs while the client waits";
   }
+}
+
+// The real server closes the data connection once it has read our end of
+// the file, and only then replies: every size, none included, arrives whole.
+TEST(FtpClient, ARealServerStoresEveryFileByteForByte) {
+  PyFtpServer server;
+  TempDir dir;
+  FtpClient ftp = ClientFor(server.Port());
+  ftp.Password = "kvoter";
+  ftp.TimeOut = 5000;
+  ftp.Connect();
+  ftp.Mode(3);
+  for (size_t size :
+       {size_t{0}, size_t{1}, size_t{64 * 1024}, size_t{3 * 64 * 1024 + 1}, size_t{5 << 20}}) {
+    const std::string bytes = size == 0 ? std::string() : AwkwardBytes(size);
+    const std::string remote = "file" + std::to_string(size);
+    ftp.Upload(dir.Write("74931.txt", bytes), remote);
+    EXPECT_TRUE(ReadBytes(server.Root() / remote) == bytes) << size << " bytes";
+  }
+  ftp.Disconnect();
 }
 
 TEST(FtpClient, ModesSendTheirTypeCommands) {
@@ -266,6 +288,72 @@ TEST(FtpClient, UploadSucceedsOnlyOnACompletionReply) {
         << c.name;
     EXPECT_EQ(ftp.Connected(), c.staysConnected) << c.name;
   }
+}
+
+struct DataEndCase {
+  const char* name;
+  std::function<void(FaultScript&)> script;
+  const char* error;  // empty: the fault shows in more than one way, by timing
+  bool seenOnlyAsReset;
+};
+
+// A server may reply 226 for a file it did not take whole. Only its closing
+// of the data connection, after our end of the file and before its reply,
+// says that it read the file to its end.
+TEST(FtpClient, UploadSucceedsOnlyWhenTheServerClosesTheDataConnectionBeforeItsReply) {
+  const DataEndCase cases[] = {
+      {"reads 100 bytes, drops the data connection, replies 226",
+       [](FaultScript& s) {
+         s.data = DataFault::DropAfterBytes;
+         s.dropAfterBytes = 100;
+       },
+       "", true},
+      {"replies 226 before reading, then closes",
+       [](FaultScript& s) { s.data = DataFault::ReplyBeforeReading; }, "", false},
+      {"reads to the end, then resets", [](FaultScript& s) { s.data = DataFault::ResetAtEnd; },
+       "failed: Connection lost while receiving", true},
+      {"reads to the end, replies 226, never closes",
+       [](FaultScript& s) { s.data = DataFault::KeepOpen; },
+       "The server replied before closing the data connection for STOR 74930537.s05", false},
+  };
+  for (const DataEndCase& c : cases) {
+    if (c.seenOnlyAsReset && ResetLooksLikeEndOfStream()) continue;
+    TempDir dir;
+    std::string local = dir.Write("74931.txt", AwkwardBytes(1050));
+    for (bool connectAtPort : {false, true}) {
+      FaultScript script;
+      c.script(script);
+      script.connectAtPort = connectAtPort;
+      FaultFtpServer server(script);
+      FtpClient ftp = ClientFor(server.Port());
+      ftp.Connect();
+      std::string error = MessageOf([&] { ftp.Upload(local, "74930537.s05"); });
+      EXPECT_THAT(error, HasSubstr(c.error)) << c.name;
+      EXPECT_THAT(error, HasSubstr("the server replied: 226 Transfer complete")) << c.name;
+      // The reply was read: the control connection stays in step.
+      EXPECT_TRUE(ftp.Connected()) << c.name;
+      EXPECT_NO_THROW(ftp.Disconnect()) << c.name;
+      EXPECT_EQ(server.Commands().back(), "QUIT") << c.name;
+    }
+  }
+}
+
+TEST(FtpClient, UploadFailsWhenTheServerNeitherClosesTheDataConnectionNorReplies) {
+  FaultScript script;
+  script.data = DataFault::KeepOpen;
+  script.completion = kSilent;
+  FaultFtpServer server(script);
+  TempDir dir;
+  std::string local = dir.Write("74931.txt", AwkwardBytes(1050));
+  FtpClient ftp = ClientFor(server.Port());
+  int waits = 0;
+  ftp.OnWait = [&waits] { ++waits; };
+  ftp.Connect();
+  EXPECT_THAT(MessageOf([&] { ftp.Upload(local, "74930537.s05"); }),
+              HasSubstr("The server did not close the data connection for STOR 74930537.s05 "
+                        "within 300 ms"));
+  EXPECT_FALSE(ftp.Connected()) << "a late reply must not answer a later command";
+  EXPECT_GT(waits, 10) << "the wait for the close hands control to the window";
 }
 
 TEST(FtpClient, UnreadableLocalFileSendsNothing) {

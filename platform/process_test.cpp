@@ -61,6 +61,38 @@ TEST(HostProcessRunner, FindsABareProgramNameAlongPath) {
   EXPECT_EQ(r.exitCode, 3);
 }
 
+#ifdef _WIN32
+// A bare name is looked for beside the running program first (this test
+// program's folder holds the child), then along PATH, and never in the
+// current folder, which holds the operator's files.
+TEST(HostProcessRunner, LooksBesideItselfThenAlongPathButNeverInTheCurrentFolder) {
+  const TempDir tmp("kvoter_proc_");
+  const fs::path child(kChild);
+  const fs::path onPath = tmp.Path() / "on path";
+  const fs::path here = tmp.Path() / "here";
+  fs::create_directories(onPath);
+  fs::create_directories(here);
+  WriteBytes(onPath / child.filename(), "not a program: taking it fails to start");
+  fs::copy_file(child, onPath / "kvoter_path_probe.exe");
+  fs::copy_file(child, here / "kvoter_here_probe.exe");
+  const std::string savedPath = std::getenv("PATH");
+  const fs::path savedFolder = fs::current_path();
+  SetEnvironment("PATH", onPath.string() + ";" + savedPath);
+  fs::current_path(here);
+  HostProcessRunner runner;
+  const ProcessResult beside = runner.Run({child.stem().string(), "exit", "3"}, 10000);
+  const ProcessResult alongPath = runner.Run({"kvoter_path_probe", "exit", "4"}, 10000);
+  const ProcessResult inCurrent = runner.Run({"kvoter_here_probe", "exit", "5"}, 10000);
+  fs::current_path(savedFolder);
+  SetEnvironment("PATH", savedPath);
+  EXPECT_TRUE(beside.started);
+  EXPECT_EQ(beside.exitCode, 3);
+  EXPECT_TRUE(alongPath.started);
+  EXPECT_EQ(alongPath.exitCode, 4);
+  EXPECT_FALSE(inCurrent.started);
+}
+#endif
+
 TEST(HostProcessRunner, PassesEachArgumentWholeWithoutAShell) {
   const TempDir tmp("kvoter_proc_");
   const fs::path& dir = tmp.Path();

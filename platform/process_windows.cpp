@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/process.h"
@@ -22,24 +23,54 @@ class Owned {
   HANDLE h_;
 };
 
-// The program's full name: a name with a folder as it is, a bare name
-// looked up along PATH only (never in the current folder, which holds the
-// operator's files), ".exe" added when it has no extension.
-std::wstring FindProgram(const std::string& program) {
+// A plain file (not a folder) at `path`.
+bool IsFile(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The folder of the running program, with its separator at the end; empty
+// when it cannot be read.
+std::wstring OwnFolder() {
+  std::wstring self(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+    if (n == 0) return {};
+    if (n < self.size()) {
+      self.resize(n);
+      break;
+    }
+    self.resize(self.size() * 2);
+  }
+  const size_t slash = self.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : self.substr(0, slash + 1);
+}
+
+// The program's full name. A name with a folder is taken as it is. A bare
+// name ("arj") is looked for beside the running program first (where the
+// installer puts the archiver beside kvoter.exe), then along PATH; never in
+// the current folder, which holds the operator's files and the archive being
+// unpacked. ".exe" is added when the name has no extension. Nothing when it
+// is found nowhere.
+std::optional<std::wstring> FindProgramW(const std::string& program) {
   const std::wstring name = WideName(program);
   if (program.find_first_of("/\\:") != std::string::npos) return name;
+  const std::wstring file = program.find('.') == std::string::npos ? name + L".exe" : name;
+  const std::wstring own = OwnFolder();
+  if (!own.empty() && IsFile(own + file)) return own + file;
+
   const DWORD size = GetEnvironmentVariableW(L"PATH", nullptr, 0);
-  if (size == 0) return {};
+  if (size == 0) return std::nullopt;
   std::wstring path(size, L'\0');
   path.resize(GetEnvironmentVariableW(L"PATH", path.data(), size));
   std::wstring found(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = SearchPathW(path.c_str(), name.c_str(), L".exe",
                                 static_cast<DWORD>(found.size()), found.data(), nullptr);
-    if (n == 0) return {};
+    if (n == 0) return std::nullopt;
     if (n < found.size()) {
       found.resize(n);
-      return found;
+      return IsFile(found) ? std::optional<std::wstring>(found) : std::nullopt;
     }
     found.resize(n);
   }
@@ -65,17 +96,14 @@ HANDLE NewJob() {
 }  // namespace
 
 bool HostProcessRunner::CanStart(const std::string& program) {
-  const std::wstring found = FindProgram(program);
-  if (found.empty()) return false;
-  const DWORD attributes = GetFileAttributesW(found.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  return FindProgramW(program).has_value();
 }
 
 ProcessResult HostProcessRunner::Run(const std::vector<std::string>& argv, int timeoutMs) {
   ProcessResult result;
   if (argv.empty()) return result;
-  const std::wstring program = FindProgram(argv[0]);
-  if (program.empty()) return result;
+  const std::optional<std::wstring> program = FindProgramW(argv[0]);
+  if (!program) return result;
   std::wstring line = WideName(QuoteWindowsArguments(argv));
 
   const Owned input(OpenNull(GENERIC_READ));
@@ -88,7 +116,7 @@ ProcessResult HostProcessRunner::Run(const std::vector<std::string>& argv, int t
   startup.hStdError = output.get();
   PROCESS_INFORMATION child{};
   // Suspended until it is in the job, so that nothing it starts escapes.
-  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+  if (!CreateProcessW(program->c_str(), line.data(), nullptr, nullptr, TRUE,
                       CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, nullptr, &startup, &child))
     return result;
   const Owned process(child.hProcess);

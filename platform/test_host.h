@@ -1,5 +1,6 @@
 // Test helpers that need the host's own calls, so that no test includes a
-// host's header: marking a file hidden or system (Windows only), and a
+// host's header: whether the host's sockets show a reset, marking a file
+// hidden or system (Windows only), and a
 // child program whose standard output the test reads letter by letter with
 // a bound on every wait and which it can kill at any moment (SIGKILL on
 // POSIX, TerminateProcess on Windows). Test code only.
@@ -13,6 +14,10 @@
 // needs root; Windows has nothing to mount).
 std::string MountSmallFileSystem(const std::string& folder, int sizeKb);
 void UnmountSmallFileSystem(const std::string& folder);
+
+// True where the host's sockets report a reset by the peer as a plain end
+// of stream (wine does, for a reset that comes after a peer has read).
+bool ResetLooksLikeEndOfStream();
 
 // Sets the hidden and system marks of a file; false where the host has no
 // such marks or the call fails.

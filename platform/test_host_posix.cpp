@@ -15,6 +15,8 @@
 
 extern char** environ;
 
+bool ResetLooksLikeEndOfStream() { return false; }
+
 bool MarkFile(const std::string&, bool, bool) { return false; }
 
 std::string MountSmallFileSystem(const std::string& folder, int sizeKb) {

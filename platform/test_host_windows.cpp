@@ -13,6 +13,12 @@ std::string MountSmallFileSystem(const std::string&, int) {
 
 void UnmountSmallFileSystem(const std::string&) {}
 
+bool ResetLooksLikeEndOfStream() {
+  // Windows reports the reset; wine, which names itself through ntdll, does not.
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 bool MarkFile(const std::string& path, bool hidden, bool system) {
   const std::wstring name = WideName(path);
   DWORD attributes = GetFileAttributesW(name.c_str());

@@ -13,6 +13,7 @@
 #include "ftp/ftp_test_server.h"
 #include "platform/codepage.h"
 #include "platform/temp_dir.h"
+#include "platform/test_host.h"
 
 namespace {
 
@@ -315,6 +316,49 @@ TEST_F(SendRegisterTest, FailuresBetweenLoginAndLogoutLeaveWithTheErrorAndShowNo
       EXPECT_TRUE(server.Files()["74930537.s05"] == registerBytes_) << "the register stays stored";
     }
   }
+}
+
+// A 226 that the data connection belies: the server may hold the register
+// in part only, so the operator must not be told it was copied.
+TEST_F(SendRegisterTest, AServerThatRepliesCompleteWithoutClosingTheDataCleanlyIsNoSuccess) {
+  registerBytes_ = AwkwardBytes(1050);  // leaves in one piece, before the server misbehaves
+  work_.Write("74931.txt", registerBytes_);
+  struct Row {
+    const char* name;
+    DataFault fault;
+    const char* error;
+    bool seenOnlyAsReset;
+  };
+  const Row rows[] = {
+      {"reads 100 bytes, drops the data connection, replies 226", DataFault::DropAfterBytes,
+       "the server replied: 226 Transfer complete", true},
+      {"replies 226 before reading, then closes", DataFault::ReplyBeforeReading,
+       "the server replied: 226 Transfer complete", false},
+      {"reads to the end, resets, replies 226", DataFault::ResetAtEnd,
+       "failed: Connection lost while receiving", true},
+      {"reads to the end, replies 226, never closes", DataFault::KeepOpen,
+       "replied before closing the data connection", false},
+  };
+  for (const Row& row : rows) {
+    if (row.seenOnlyAsReset && ResetLooksLikeEndOfStream()) continue;
+    dialogs_.shown.clear();
+    FtpClient fresh;
+    std::swap(ftp_, fresh);
+    FaultScript script;
+    script.data = row.fault;
+    script.dropAfterBytes = 100;
+    FaultFtpServer server(script);
+    EXPECT_THAT(SendError(server.Port()), HasSubstr(row.error)) << row.name;
+    EXPECT_EQ(StorCount(server), 1) << row.name;
+    EXPECT_TRUE(dialogs_.shown.empty()) << row.name;
+    EXPECT_TRUE(DumpKept()) << row.name;
+  }
+  // The same server, behaving: the result is shown.
+  dialogs_.answers = {DialogAnswer::No};
+  FaultFtpServer good({});
+  Send(good.Port());
+  EXPECT_TRUE(good.Files()["74930537.s05"] == registerBytes_);
+  EXPECT_EQ(dialogs_.Texts(), std::vector{ResultText("74930537.s05")});
 }
 
 TEST_F(SendRegisterTest, ReadsTheRegisterByItsArgumentAndTheControlFileByItsFixedName) {

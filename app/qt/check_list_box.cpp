@@ -3,22 +3,30 @@
 #include <QByteArray>
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 #include "app/qt/cp1251.h"
+#include "form/check_list_caption.h"
 #include "platform/error.h"
 
 namespace {
 
 constexpr int kNameRole = Qt::UserRole;
 
+// Rows of one height, never wider than the list shows: a longer name is
+// elided within the row rather than scrolled out of sight.
 class FixedHeightDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  explicit FixedHeightDelegate(CheckListBox* list) : QStyledItemDelegate(list), list_(list) {}
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     size.setHeight(CheckListBox::kItemHeight);
+    size.setWidth(std::min(size.width(), list_->viewport()->width()));
     return size;
   }
+
+ private:
+  CheckListBox* list_;
 };
 
 }  // namespace
@@ -27,13 +35,15 @@ CheckListBox::CheckListBox(QWidget* parent) : QListWidget(parent) {
   setSortingEnabled(false);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformItemSizes(true);
+  // A name wider than the row keeps its start and its end.
+  setTextElideMode(Qt::ElideMiddle);
   setItemDelegate(new FixedHeightDelegate(this));
 }
 
 void CheckListBox::AssignItems(const std::vector<std::string>& names) {
   clear();
   for (const std::string& name : names) {
-    auto* item = new QListWidgetItem(FileNameCaption(name));
+    auto* item = new QListWidgetItem(Cp1251ToQString(CheckListCaption(name)));
     item->setData(kNameRole, QByteArray::fromStdString(name));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);

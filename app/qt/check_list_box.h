@@ -1,6 +1,7 @@
 // CheckListBox: the operator's list of file names, each with a tick (ticked
 // or not, no third state), as the form's CheckListView. Each item keeps its name's exact bytes
-// beside the caption it shows, so ticked names reach the core byte for byte. Assigning items
+// beside the caption it shows (CheckListCaption, elided in the middle when wider than the row),
+// so ticked names reach the core byte for byte. Assigning items
 // empties the list first, dropping every tick. A click on an item's box or Space on the current
 // item toggles its tick. Key-downs are handed to the OnKeyDown hook before the list's own handling;
 // the hook must not throw (the window wraps it in its error dialog). An index outside the list

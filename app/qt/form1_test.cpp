@@ -252,6 +252,28 @@ TEST_F(WindowTest, SpaceAndAClickOnTheBoxToggleATick) {
   EXPECT_EQ(Ticks(), (std::vector<bool>{false, false, false}));
 }
 
+// Two names that differ only where the row has no room left, or after a
+// line break, must not look the same to the operator.
+TEST_F(WindowTest, NamesThatDifferOnlyPastTheRowsWidthAreDrawnDifferently) {
+  Open({std::nullopt});
+  CheckListBox* list = form_->CheckListBox1;
+  const std::string start(240, 'A');
+  const std::pair<std::string, std::string> pairs[] = {
+      {start + "1.dbf", start + "2.dbf"},
+      {"pay\nlist1.dbf", "pay\nlist2.dbf"},
+  };
+  for (const auto& [first, second] : pairs) {
+    list->AssignItems({"a.dbf", first, second});  // the first row holds the current item
+    QApplication::processEvents();
+    const QImage shot = list->viewport()->grab().toImage();
+    const QImage one = shot.copy(list->visualItemRect(list->item(1)));
+    const QImage two = shot.copy(list->visualItemRect(list->item(2)));
+    ASSERT_FALSE(one.isNull());
+    EXPECT_NE(one, two) << first;
+    EXPECT_EQ(list->Items(1), first) << "the name itself is kept whole";
+  }
+}
+
 TEST_F(WindowTest, TickAllTicksEveryItemAndDoesNothingOnAnEmptyList) {
   Open({std::nullopt});
   QTest::mouseClick(form_->Button3, Qt::LeftButton);

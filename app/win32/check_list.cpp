@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/win32/wide_text.h"
+#include "form/check_list_caption.h"
 #include "platform/error.h"
 
 void Win32CheckList::Attach(HWND list, HFONT font, int dpi) {
@@ -87,9 +88,17 @@ void Win32CheckList::DrawItem(const DRAWITEMSTRUCT& item) const {
   FillRect(dc, &text, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-  const std::wstring caption = Wide(names_[static_cast<size_t>(row)]);
   RECT inner{text.left + 2, text.top, text.right, text.bottom};
+  // A name wider than the row keeps its start and its end.
+  const auto fits = [&](const std::string& shown) {
+    const std::wstring wide = Wide(shown);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    return size.cx <= inner.right - inner.left;
+  };
+  const std::wstring caption =
+      Wide(ElideMiddle(CheckListCaption(names_[static_cast<size_t>(row)]), fits));
   DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &inner,
-            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &text);
 }

@@ -5,7 +5,8 @@
 // whatever its owner asks. So the ticks are kept here: a click on a row's
 // box and Space on the current row toggle it (HandleInput, called by the
 // window's subclass of the list after the key handler). Each row keeps its
-// name's exact 1251 bytes beside the caption it shows, so ticked names reach
+// name's exact 1251 bytes beside the caption it shows (CheckListCaption,
+// elided in the middle when wider than the row), so ticked names reach
 // the core byte for byte. Assigning items empties the list first, dropping
 // every tick. An index outside the list raises Error. Win32LayoutBox is
 // CheckBox1. The HWNDs and the font are owned by the window.

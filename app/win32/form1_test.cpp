@@ -16,6 +16,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "app/win32/dialogs.h"
@@ -483,6 +484,44 @@ TEST_F(Win32WindowTest, SpaceAndAClickOnTheBoxToggleARow) {
   ClickAt(List(), {box.left + 100, (box.top + box.bottom) / 2});
   Settle();
   EXPECT_EQ(Ticks(), (std::vector<bool>{false, true}));
+}
+
+// The pixels of a row of the list as the screen shows them.
+std::vector<uint32_t> RowPixels(HWND list, int row) {
+  RECT r;
+  SendMessageW(list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  std::vector<uint32_t> pixels(static_cast<size_t>(width * height));
+  HDC screen = GetDC(list);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  std::copy_n(static_cast<const uint32_t*>(bits), pixels.size(), pixels.begin());
+  SelectObject(memory, previous);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(list, screen);
+  return pixels;
+}
+
+// Two long names that differ only where the row has no room left must not
+// look the same to the operator.
+TEST_F(Win32WindowTest, NamesThatDifferOnlyPastTheRowsWidthAreDrawnDifferently) {
+  Open(std::nullopt);
+  const std::string start(240, 'A');
+  // The first row holds the caret and its focus frame; the two compared do not.
+  form_->CheckListBox1.AssignItems({"A.DBF", start + "1.DBF", start + "2.DBF"});
+  Settle();
+  const std::vector<uint32_t> one = RowPixels(List(), 1), two = RowPixels(List(), 2);
+  ASSERT_FALSE(one.empty());
+  EXPECT_NE(std::set<uint32_t>(one.begin(), one.end()).size(), 1u) << "the row shows something";
+  EXPECT_NE(one, two);
+  EXPECT_EQ(form_->CheckListBox1.Items(1), start + "1.DBF") << "the name itself is kept whole";
 }
 
 TEST_F(Win32WindowTest, TickAllByTheButtonAndNothingOnAnEmptyList) {
