@@ -62,6 +62,8 @@ const ByteCase kByteCases[] = {
     {"unknown version", 0, 0x00, "unknown version byte 0x00"},
     {"record count far beyond the file", 7, 0x40, "claims"},
     {"record count one too many", 4, 6, "claims 6 records"},
+    {"record count one too few", 4, 4, "the record count in its header is 4, but the file holds 5"},
+    {"record count zero", 4, 0, "the record count in its header is 0, but the file holds 5"},
     {"header length beyond the file", 9, 0xFF, "exceeds the file size"},
     {"header length too small", 9, 0x00, "too small"},
     {"record length one more", 10, 129, "record length 129 does not match"},
@@ -147,6 +149,96 @@ TEST_F(DamageTest, BadStoredValuesRaiseNamingRecordFieldAndValue) {
       EXPECT_NE(m.find(part), std::string::npos) << m;
   }
   EXPECT_EQ(q.FieldByName("OT_KOD").AsString(), "7493/00861");
+}
+
+// One amount of std_1251.dbf damaged: refused naming file, record and
+// column, the stored text shown whole with its control bytes made visible,
+// whichever way the value is read. Never a wrong amount.
+TEST_F(DamageTest, DamagedAmountsAreRefusedWithTheWholeStoredText) {
+  using std::string_literals::operator""s;
+  const std::string good = ReadBytes(dbtest::Fixture("std_1251.dbf"));
+  const size_t summa = 257 + 128 + 117;  // second record's SUMMA N(11,2): "    1500.00"
+  ASSERT_EQ(good.substr(summa, 11), "    1500.00");
+  const struct {
+    const char* what;
+    std::string stored;
+    const char* shown;
+  } cases[] = {
+      {"zero byte in place of the leading digit",
+       "    \0"
+       "500.00"s,
+       "'    \\x00500.00'"},
+      {"zero byte in place of the last digit", "    1500.0\0"s, "'    1500.0\\x00'"},
+      {"zero byte before the blanks", "\0   1500.00"s, "'\\x00   1500.00'"},
+      {"comma with three digits after it", "      1,500", "'      1,500'"},
+      {"comma and point", "   1,500.00", "'   1,500.00'"},
+      {"two commas", "  1,500,000", "'  1,500,000'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bad = good;
+    bad.replace(summa, 11, c.stored);
+    WriteBytes(PathOf("v.dbf"), bad);
+    const std::string expected =
+        "Table " + PathOf("v.dbf").string() + ", record 2, column SUMMA: " + c.shown;
+    for (const bool append : {false, true}) {
+      Query q;
+      q.DatabaseName = Dir();
+      q.SQL.Add("select * from 'v.dbf'");
+      q.Open();
+      ASSERT_TRUE(q.FindNext());
+      std::string out;
+      try {
+        if (append) {
+          q.FieldByName("SUMMA").AppendAsString(out);
+        } else {
+          out = q.FieldByName("SUMMA").AsString();
+        }
+        ADD_FAILURE() << "shown as " << out;
+      } catch (const DbError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(expected, 0), 0u) << e.what();
+      }
+      EXPECT_EQ(out, "");
+    }
+  }
+}
+
+// Bytes after the records the header counts: one end-of-file mark, the
+// zero bytes this engine reserves ahead and a tail shorter than a record
+// are no records; a whole record is, and the table is refused naming both
+// counts rather than read without it.
+TEST_F(DamageTest, WholeRecordsBeyondTheHeadersCountAreRefused) {
+  const std::string good = ReadBytes(dbtest::Fixture("std_1251.dbf"));
+  const std::string records = good.substr(257, 5 * 128);
+  const std::string body = good.substr(0, good.size() - 1);  // without the end mark
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* refusal;  // "" when the five rows read
+  } cases[] = {
+      {"the end mark alone", good, ""},
+      {"the engine's zero padding", good + std::string(3 * 128 + 7, '\0'), ""},
+      {"a stray tail shorter than a record", good + "abc\x1A", ""},
+      {"a second end mark", good + "\x1A", ""},
+      {"one more record after the end mark", good + records.substr(0, 128),
+       "the record count in its header is 5, but the file holds 6"},
+      {"five more records without an end mark", body + records + "\x1A",
+       "the record count in its header is 5, but the file holds 10"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(PathOf("t.dbf"), c.bytes);
+    const std::string message = OpenAndWalk("t.dbf");
+    if (*c.refusal == '\0') {
+      EXPECT_EQ(message, "");
+      EXPECT_EQ(Rows("t.dbf").size(), 5u);
+    } else {
+      EXPECT_EQ(message, "Table " + PathOf("t.dbf").string() + ": " + c.refusal +
+                             " whole records of 128 bytes");
+      WriteAndCheckRefusalsChangeNothing("t.dbf");
+    }
+    CloseCachedTables();
+  }
 }
 
 TEST_F(DamageTest, ANameFillingAllItsBytesIsAClearError) {

@@ -79,6 +79,29 @@ bool PlainFixed(std::string_view t, int scale, char* out, size_t capacity, size_
   return true;
 }
 
+// After the records the header counts a file holds one end-of-file mark,
+// the zero bytes this engine reserves ahead of its appends (cut when the
+// table is let go) or a tail shorter than a record. A whole record more is
+// a count that fell behind its records: reading by the count would drop
+// them without a word, so the table is refused.
+void RefuseRecordsBeyondTheCount(const DbFile& file, const DbfHeader& h, uint64_t end,
+                                 uint64_t fileSize) {
+  if (fileSize - end < h.recordLength) return;
+  std::vector<char> next(h.recordLength + 1);
+  const size_t got = file.ReadAt(end, next.data(), next.size());
+  const size_t mark = got > 0 && static_cast<uint8_t>(next[0]) == dbf::kEndOfFile ? 1 : 0;
+  if (got < mark + h.recordLength) return;
+  if (std::all_of(next.begin() + static_cast<std::ptrdiff_t>(mark),
+                  next.begin() + static_cast<std::ptrdiff_t>(mark + h.recordLength),
+                  [](char c) { return c == '\0'; }))
+    return;
+  const uint64_t whole = (fileSize - mark - h.headerLength) / h.recordLength;
+  throw DbError("Table " + HostNameForDisplay(file.Path()) +
+                ": the record count in its header is " + std::to_string(h.recordCount) +
+                ", but the file holds " + std::to_string(whole) + " whole records of " +
+                std::to_string(h.recordLength) + " bytes");
+}
+
 }  // namespace
 
 int DbfHeader::FindField(std::string_view name) const {
@@ -135,6 +158,7 @@ DbfHeader ReadHeader(const DbFile& file, uint64_t fileSize) {
     NotDbase(file, "the header claims " + std::to_string(h.recordCount) + " records of " +
                        std::to_string(h.recordLength) + " bytes, but the file holds only " +
                        std::to_string(fileSize) + " bytes");
+  RefuseRecordsBeyondTheCount(file, h, needed, fileSize);
   return h;
 }
 

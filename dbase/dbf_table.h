@@ -1,5 +1,6 @@
 // A dBASE table file: its header read and checked against the real file
-// size before anything is allocated, a reader that streams live records in
+// size before anything is allocated (whole records beyond the header's
+// count refuse the file too), a reader that streams live records in
 // blocks, and the encoders that turn statement values into field bytes.
 // Every error is DbError naming the file (and field, value, record).
 // RecordReader borrows the file and header: both must outlive it.

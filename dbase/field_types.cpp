@@ -1,5 +1,6 @@
 #include "dbase/field_types.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -29,16 +30,16 @@ std::string_view WithoutTrailingPadding(std::string_view raw) {
   return TrimTrailingBlanks(raw.substr(0, n));
 }
 
-ValueState AppendText(std::string_view raw, bool cp866, std::string& out) {
+ValueState AppendText(std::string_view raw, bool cp866, int, std::string& out) {
   const size_t from = out.size();
   out.append(WithoutTrailingPadding(raw));
   if (cp866) Cp866ToCp1251InPlace(out.data() + from, out.size() - from);
   return ValueState::Value;
 }
 
-ValueState FormatText(std::string_view raw, bool cp866, std::string& out) {
+ValueState FormatText(std::string_view raw, bool cp866, int decimals, std::string& out) {
   out.clear();
-  return AppendText(raw, cp866, out);
+  return AppendText(raw, cp866, decimals, out);
 }
 
 // The shortest form (as ShortestDecimal writes it, with a comma) of a
@@ -68,28 +69,47 @@ bool ShortestPlain(std::string_view t, std::string& out) {
   return true;
 }
 
-// N and F: the stored decimal between its padding blanks; a blank field is
-// NULL. Anything else is no number: in particular the asterisks dBASE
-// writes when a value did not fit the width, which must never pass for an
-// amount (neither as NULL nor with the asterisks dropped).
-ValueState AppendNumber(std::string_view raw, bool, std::string& out) {
+// A comma stands for the decimal point only alone, with no point, and with
+// no more digits after it than the field declares: "1520,50" in N(11,2)
+// is 1520.50, while "1,500" there is a thousands comma, not 1.5.
+bool CommaIsThePoint(std::string_view t, int decimals) {
+  const size_t comma = t.find(',');
+  if (comma == std::string_view::npos) return true;
+  if (t.find(',', comma + 1) != std::string_view::npos || t.find('.') != std::string_view::npos)
+    return false;
+  size_t digits = 0;
+  while (comma + 1 + digits < t.size() && t[comma + 1 + digits] >= '0' &&
+         t[comma + 1 + digits] <= '9')
+    ++digits;
+  return digits <= static_cast<size_t>(std::max(decimals, 0));
+}
+
+// N and F: the stored decimal between its padding blanks; a field of
+// nothing but blanks and zero bytes is NULL. Anything else is no number:
+// in particular the asterisks dBASE writes when a value did not fit the
+// width, and a zero byte beside the digits (a digit lost to damage), which
+// must never pass for an amount (neither as NULL nor with them dropped).
+ValueState AppendNumber(std::string_view raw, bool, int decimals, std::string& out) {
   const std::string_view t = TrimBlanks(raw);
   if (t.empty()) return ValueState::Null;
+  if (std::memchr(raw.data(), '\0', raw.size()) != nullptr) return ValueState::Bad;
   if (ShortestPlain(t, out)) return ValueState::Value;
   Decimal d;
-  if (!ParseDecimal(t, DecimalSyntax{.comma = true, .exponent = true}, d)) return ValueState::Bad;
+  if (!CommaIsThePoint(t, decimals) ||
+      !ParseDecimal(t, DecimalSyntax{.comma = true, .exponent = true}, d))
+    return ValueState::Bad;
   std::string shortest;
   ShortestDecimal(d, ',', shortest);
   out += shortest;
   return ValueState::Value;
 }
 
-ValueState FormatNumber(std::string_view raw, bool cp866, std::string& out) {
+ValueState FormatNumber(std::string_view raw, bool cp866, int decimals, std::string& out) {
   out.clear();
-  return AppendNumber(raw, cp866, out);
+  return AppendNumber(raw, cp866, decimals, out);
 }
 
-ValueState FormatInteger(std::string_view raw, bool, std::string& out) {
+ValueState FormatInteger(std::string_view raw, bool, int, std::string& out) {
   out.clear();
   if (raw.size() != 4) return ValueState::Bad;
   const auto v = static_cast<int32_t>(LittleEndian32(raw, 0));
@@ -114,7 +134,7 @@ void AppendDate(int day, int month, int year, std::string& out) {
   out += buf;
 }
 
-ValueState FormatDate(std::string_view raw, bool, std::string& out) {
+ValueState FormatDate(std::string_view raw, bool, int, std::string& out) {
   out.clear();
   std::string_view t = TrimBlanks(raw);
   if (t.empty() || t == "00000000") return ValueState::Null;
@@ -126,7 +146,7 @@ ValueState FormatDate(std::string_view raw, bool, std::string& out) {
   return ValueState::Value;
 }
 
-ValueState FormatLogical(std::string_view raw, bool, std::string& out) {
+ValueState FormatLogical(std::string_view raw, bool, int, std::string& out) {
   out.clear();
   if (raw.size() != 1) return ValueState::Bad;
   switch (raw[0]) {
@@ -152,7 +172,7 @@ ValueState FormatLogical(std::string_view raw, bool, std::string& out) {
 }
 
 // Y: 8-byte little-endian count of ten-thousandths, shown exactly.
-ValueState FormatCurrency(std::string_view raw, bool, std::string& out) {
+ValueState FormatCurrency(std::string_view raw, bool, int, std::string& out) {
   out.clear();
   if (raw.size() != 8) return ValueState::Bad;
   const auto v = static_cast<int64_t>(static_cast<uint64_t>(LittleEndian32(raw, 4)) << 32 |
@@ -170,7 +190,7 @@ ValueState FormatCurrency(std::string_view raw, bool, std::string& out) {
 }
 
 // T: Julian day number and milliseconds since midnight; day 0 is NULL.
-ValueState FormatDateTime(std::string_view raw, bool, std::string& out) {
+ValueState FormatDateTime(std::string_view raw, bool, int, std::string& out) {
   out.clear();
   if (raw.size() != 8) return ValueState::Bad;
   const auto julian = static_cast<int64_t>(LittleEndian32(raw, 0));
@@ -197,7 +217,7 @@ ValueState FormatDateTime(std::string_view raw, bool, std::string& out) {
 }
 
 // O: 8-byte IEEE double, shortest text that reads back the same.
-ValueState FormatDouble(std::string_view raw, bool, std::string& out) {
+ValueState FormatDouble(std::string_view raw, bool, int, std::string& out) {
   out.clear();
   if (raw.size() != 8) return ValueState::Bad;
   const uint64_t bits =
@@ -214,7 +234,7 @@ ValueState FormatDouble(std::string_view raw, bool, std::string& out) {
 
 // Memo, picture, general and binary fields point into a separate file that
 // the engine does not read: their value shows as empty text.
-ValueState FormatNotRead(std::string_view, bool, std::string& out) {
+ValueState FormatNotRead(std::string_view, bool, int, std::string& out) {
   out.clear();
   return ValueState::Null;
 }

@@ -25,11 +25,12 @@ struct FieldTypeRule {
   char blank;        // fills a value not given on INSERT
   WriteKind write;   // what a statement may store in it
   // Stored bytes -> value as text (code page 1251 when cp866 is false or
-  // after conversion). Leaves `out` empty for Null (and for Bad).
-  ValueState (*format)(std::string_view raw, bool cp866, std::string& out);
+  // after conversion); `decimals` is the field's declared scale. Leaves
+  // `out` empty for Null (and for Bad).
+  ValueState (*format)(std::string_view raw, bool cp866, int decimals, std::string& out);
   // The same value appended to `out` (nothing for Null and Bad), for the
   // types read by the row in bulk; nullptr for the others.
-  ValueState (*append)(std::string_view raw, bool cp866, std::string& out);
+  ValueState (*append)(std::string_view raw, bool cp866, int decimals, std::string& out);
 };
 
 // nullptr for a letter no dBASE dialect defines.

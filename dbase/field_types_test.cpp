@@ -17,6 +17,7 @@ struct Case {
   bool cp866;
   ValueState state;
   const char* shown;
+  int decimals = 2;  // the field's declared scale
 };
 
 using std::string_literals::operator""s;
@@ -34,7 +35,34 @@ const Case kCases[] = {
     {"numeric point only", 'N', "      .5", false, ValueState::Value, "0,5"},
     {"numeric negative", 'N', "  -3.50", false, ValueState::Value, "-3,5"},
     {"blank numeric is NULL", 'N', "       ", false, ValueState::Null, ""},
-    {"numeric padded with zero bytes", 'N', "\0 12.5\0"s, false, ValueState::Value, "12,5"},
+    {"blanks and zero bytes alone are NULL", 'N', " \0\0 \0"s, false, ValueState::Null, ""},
+    {"zero bytes alone are NULL", 'N', "\0\0\0\0\0"s, false, ValueState::Null, ""},
+    {"zero byte in place of the leading digit is bad", 'N',
+     "   \0"
+     "9783.48"s,
+     false, ValueState::Bad, ""},
+    {"zero byte before blanks and digits is bad", 'N', "\0 12.5"s, false, ValueState::Bad, ""},
+    {"zero byte among the digits is bad", 'N',
+     "  197\0"
+     "3.48"s,
+     false, ValueState::Bad, ""},
+    {"zero byte in place of the last digit is bad", 'N', "  19783.4\0"s, false, ValueState::Bad,
+     ""},
+    {"zero bytes after the digits are bad", 'N', "12.5\0\0\0"s, false, ValueState::Bad, ""},
+    {"comma as the decimal point", 'N', "    1520,50", false, ValueState::Value, "1520,5"},
+    {"comma with fewer decimals than declared", 'N', "     1520,5", false, ValueState::Value,
+     "1520,5"},
+    {"comma with a sign", 'N', "      -3,50", false, ValueState::Value, "-3,5"},
+    {"comma with more decimals than declared is bad", 'N', "      1,500", false, ValueState::Bad,
+     ""},
+    {"comma with decimals as declared in N(11,3)", 'N', "      1,500", false, ValueState::Value,
+     "1,5", 3},
+    {"comma in a whole-number column is bad", 'N', "    1,5", false, ValueState::Bad, "", 0},
+    {"two commas are bad", 'N', "  1,500,000", false, ValueState::Bad, ""},
+    {"comma and point are bad", 'N', "   1,500.00", false, ValueState::Bad, ""},
+    {"point and comma are bad", 'N', "   1.500,00", false, ValueState::Bad, ""},
+    {"float comma with more decimals than declared is bad", 'F', "  1,500", false, ValueState::Bad,
+     "", 2},
     {"overflow asterisks are bad", 'N', "*******", false, ValueState::Bad, ""},
     {"asterisks before digits are bad", 'N', "   **12.50", false, ValueState::Bad, ""},
     {"asterisks after digits are bad", 'N', " 12.50*", false, ValueState::Bad, ""},
@@ -69,24 +97,29 @@ TEST(FieldTypesTest, StoredBytesBecomeTheProgramsValues) {
     const FieldTypeRule* rule = FindFieldType(c.type);
     ASSERT_NE(rule, nullptr) << c.name;
     std::string out = "junk";
-    const ValueState state = rule->format(c.raw, c.cp866, out);
+    const ValueState state = rule->format(c.raw, c.cp866, c.decimals, out);
     EXPECT_EQ(state, c.state) << c.name;
     EXPECT_EQ(out, c.shown) << c.name;  // empty for NULL and for bad bytes
   }
 }
 
-// The rule for stored numbers, written apart from the engine: blanks (and
-// zero bytes) pad both ends; what they enclose is nothing (NULL) or a
-// decimal with an optional sign, point or comma and exponent of at most
-// three digits. Anything else, the asterisks of an overflow included, is
-// no number.
+// The rule for stored numbers of a field with two declared decimals,
+// written apart from the engine: blanks pad both ends; a field of nothing
+// but blanks and zero bytes is NULL, and a zero byte anywhere else is no
+// number. What the blanks enclose is a decimal with an optional sign,
+// point or comma and exponent of at most three digits; a comma stands as
+// the point only with at most two digits after it. Anything else, the
+// asterisks of an overflow included, is no number.
 ValueState StoredNumberRule(const std::string& raw) {
-  static const std::regex padded("^[ \\x00]*(.*?)[ \\x00]*$");
-  static const std::regex decimal("^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)([eE][+-]?[0-9]{1,3})?$");
+  static const std::regex padded("^ *(.*?) *$");
+  static const std::regex decimal(
+      "^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+|[0-9]+(,[0-9]{0,2})?|,[0-9]{1,2})"
+      "([eE][+-]?[0-9]{1,3})?$");
+  if (raw.find_first_not_of(std::string(" \0", 2)) == std::string::npos) return ValueState::Null;
+  if (raw.find('\0') != std::string::npos) return ValueState::Bad;
   std::smatch m;
   std::regex_match(raw, m, padded);
   const std::string inner = m[1];
-  if (inner.empty()) return ValueState::Null;
   return std::regex_match(inner, decimal) ? ValueState::Value : ValueState::Bad;
 }
 
@@ -109,13 +142,12 @@ TEST(FieldTypesTest, StoredNumbersFollowTheRuleForRandomBytes) {
     std::string raw(width(random), ' ');
     for (char& c : raw) c = alphabet[pick(random)];
     std::string out = "junk";
-    const ValueState state = numeric->format(raw, false, out);
+    const ValueState state = numeric->format(raw, false, 2, out);
     const ValueState expected = StoredNumberRule(raw);
     ASSERT_EQ(state, expected) << "'" << raw << "'";
     if (state == ValueState::Value) {
       ++values;
-      ASSERT_EQ(NumberOf(out),
-                NumberOf(std::string(std::regex_replace(raw, std::regex("[ \\x00]"), ""))))
+      ASSERT_EQ(NumberOf(out), NumberOf(std::string(std::regex_replace(raw, std::regex(" "), ""))))
           << "'" << raw << "' shown as '" << out << "'";
     } else {
       nulls += state == ValueState::Null;

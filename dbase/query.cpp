@@ -61,7 +61,7 @@ class ResultField : public Field {
     if (result_.hasRow && f.rule->append != nullptr) {
       const size_t from = out.size();
       std::string_view raw(result_.current.data() + f.offset, static_cast<size_t>(f.width));
-      if (f.rule->append(raw, result_.header.cp866, out) == ValueState::Bad) {
+      if (f.rule->append(raw, result_.header.cp866, f.decimals, out) == ValueState::Bad) {
         out.resize(from);
         RefuseStored();
       }
@@ -91,15 +91,24 @@ class ResultField : public Field {
     if (!result_.hasRow) return ValueState::Null;
     const DbfField& f = Def();
     std::string_view raw(result_.current.data() + f.offset, static_cast<size_t>(f.width));
-    return f.rule->format(raw, result_.header.cp866, out);
+    return f.rule->format(raw, result_.header.cp866, f.decimals, out);
   }
 
   // Stored bytes the field's type cannot read: "Table T, record 17,
-  // column SUMMA: '***********' is not a number".
+  // column SUMMA: '***********' is not a number". A number refused only for
+  // its comma says which comma a number may hold.
   [[noreturn]] void RefuseStored() const {
-    const FieldTypeRule& rule = *Def().rule;
-    Refuse(rule.write == WriteKind::Number ? std::string("is not a number")
-                                           : "is not a valid " + std::string(rule.description));
+    const DbfField& f = Def();
+    if (f.rule->write != WriteKind::Number)
+      Refuse("is not a valid " + std::string(f.rule->description));
+    const std::string_view raw(result_.current.data() + f.offset, static_cast<size_t>(f.width));
+    Decimal d;
+    if (raw.find('\0') == std::string_view::npos &&
+        ParseDecimal(TrimBlanks(raw), DecimalSyntax{.comma = true, .exponent = true}, d))
+      Refuse("is not a number: a comma stands for the decimal point of " + std::string(1, f.type) +
+             "(" + std::to_string(f.width) + "," + std::to_string(f.decimals) +
+             ") only with no point and at most " + std::to_string(f.decimals) + " digits after it");
+    Refuse("is not a number");
   }
 
   [[noreturn]] void Refuse(const std::string& why) const {
@@ -242,6 +251,11 @@ Field& Query::FieldByName(const std::string& name) {
   for (const auto& f : r.fields)
     if (SameIgnoringAsciiCase(f->FieldName(), name)) return *f;
   throw DbError("Table " + HostNameForDisplay(r.file.Path()) + " has no field " + name);
+}
+
+int Query::RecNo() const {
+  const Result& r = impl_->Open();
+  return r.hasRow ? static_cast<int>(r.currentIndex) + 1 : 0;
 }
 
 int Query::RecordCount() const {

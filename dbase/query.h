@@ -85,6 +85,10 @@ class Query {
   const FieldDef& FieldDefs(int i) const;
   Field& FieldByName(const std::string& name);
   int RecordCount() const;
+  // Number of the current record in the file, from 1, deleted records
+  // counted (as dBASE numbers them and the engine's errors name them); 0
+  // when there is no current row.
+  int RecNo() const;
 
  private:
   struct Impl;

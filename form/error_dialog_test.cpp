@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "platform/error.h"
+
 namespace {
 
 TEST(ErrorDialog, AddsADotWhenTheLastByteSortsAfterIt) {
@@ -56,6 +58,23 @@ TEST(ErrorDialog, RunHandlerShowsWhatLeavesTheHandlerAndStopsIt) {
   EXPECT_EQ(dialogs.shown[0].buttons, DialogButtons::Ok);
   EXPECT_EQ(dialogs.shown[0].icon, DialogIcon::Error);
   EXPECT_EQ(dialogs.shown[1].text, "Unknown error.");
+}
+
+// A raised error holding control bytes (a stored value quoted in it) shows
+// them as \xNN: a zero byte no longer ends the message where it stands.
+TEST(ErrorDialog, ControlBytesOfARaisedErrorAreShownVisibly) {
+  using std::string_literals::operator""s;
+  RecordingDialogs dialogs;
+  RunHandler(dialogs, [] {
+    throw Error(
+        "Table t.dbf, record 2, column SUMMA: '   \0"
+        "9783.48' is not a number"s);
+  });
+  RunHandler(dialogs, [] { throw Error("value 'AB\r\nCD\t\x1F\x7F|\xC0'"); });
+  ASSERT_EQ(dialogs.shown.size(), 2u);
+  EXPECT_EQ(dialogs.shown[0].text,
+            "Table t.dbf, record 2, column SUMMA: '   \\x009783.48' is not a number.");
+  EXPECT_EQ(dialogs.shown[1].text, "value 'AB\\x0D\\x0ACD\\x09\\x1F\\x7F|\xC0'");
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Small byte rules shared by every layer, each written once: ASCII letter
 // case (names of files, fields and keywords; bytes of 0x80 and above are
 // never folded, so Cyrillic letters compare as bytes), trimming the blanks
-// that pad stored values, and joining a directory and a name with one
-// separator. Pure functions over 8-bit texts, no state, nothing raised.
+// that pad stored values, showing control bytes visibly, and joining a
+// directory and a name with one separator. Pure functions over 8-bit texts, no state, nothing
+// raised.
 #pragma once
 
 #include <algorithm>
@@ -41,6 +42,30 @@ inline std::string_view TrimTrailingBlanks(std::string_view s) {
 inline std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && IsPadding(s.front())) s.remove_prefix(1);
   return TrimTrailingBlanks(s);
+}
+
+// The text with every control byte (below 0x20, and 0x7F) written as
+// \xNN: "AB\r\n" becomes "AB\x0D\x0A". For quoting stored bytes in a
+// message, which a zero byte would otherwise end where it stands.
+inline std::string VisibleControlBytes(std::string_view text) {
+  const auto control = [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F;
+  };
+  if (std::none_of(text.begin(), text.end(), control)) return std::string(text);
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() + 16);
+  for (char c : text) {
+    if (!control(c)) {
+      out += c;
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(c);
+    out += "\\x";
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
 }
 
 inline bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }

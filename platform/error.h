@@ -3,15 +3,19 @@
 //   ConvertError  a text that is not a number (amounts, the port text)
 //   InOutError    a directory or file that cannot be entered, read or written
 // Other layers (dbase/, ftp/) derive their own from Error.
-// Messages are 8-bit texts in code page 1251, like every text of the system.
+// Messages are 8-bit texts in code page 1251, like every text of the system;
+// control bytes in them (a stored value quoted) are kept as \xNN, so what()
+// is the whole message on one line.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 
+#include "platform/bytes.h"
+
 class Error : public std::runtime_error {
  public:
-  explicit Error(const std::string& message) : std::runtime_error(message) {}
+  explicit Error(const std::string& message) : std::runtime_error(VisibleControlBytes(message)) {}
 };
 
 class ConvertError : public Error {

@@ -43,29 +43,46 @@ void DoubleApostrophes(std::string& out, size_t from) {
   }
 }
 
-// The field's text between apostrophes, appended without a copy of its own.
-void AppendQuoted(std::string& out, Field& field, bool number) {
+// A table file name between apostrophes, its own apostrophes doubled.
+std::string QuotedName(const std::string& name) {
+  std::string out = "'" + name;
+  DoubleApostrophes(out, 1);
+  return out + "'";
+}
+
+// The field's text between apostrophes, appended without a copy of its own;
+// false when the text holds a control byte (below 0x20), which would carry
+// a zero byte or a line break into the combined table, the dump and the
+// register.
+bool AppendQuoted(std::string& out, Field& field, bool number) {
   out += '\'';
   const size_t from = out.size();
   field.AppendAsString(out);
   if (number) CommaToDotFrom(out, from);
-  DoubleApostrophes(out, from);
+  bool clean = true;
+  bool apostrophe = false;
+  for (size_t i = from; i < out.size(); ++i) {
+    const auto c = static_cast<unsigned char>(out[i]);
+    if (c <= '\'') {  // one comparison for most bytes
+      clean = clean && c >= 0x20;
+      apostrophe = apostrophe || c == '\'';
+    }
+  }
+  if (apostrophe) DoubleApostrophes(out, from);
   out += '\'';
+  return clean;
 }
 
-void AppendValue(std::string& out, Field& field, TFieldType type, bool first) {
+// False when a text holds a control byte.
+bool AppendValue(std::string& out, Field& field, TFieldType type, bool first) {
   if (!first) out += ',';
   switch (type) {
     case ftString:
-      AppendQuoted(out, field, false);
-      break;
+      return AppendQuoted(out, field, false);
     case ftFloat: {
       // The first field goes unquoted, later ones quoted; an empty value is
       // always written '' so that a blank amount keeps the statement whole.
-      if (!first) {
-        AppendQuoted(out, field, true);
-        break;
-      }
+      if (!first) return AppendQuoted(out, field, true);
       const size_t from = out.size();
       field.AppendAsString(out);
       if (out.size() == from) {
@@ -81,12 +98,14 @@ void AppendValue(std::string& out, Field& field, TFieldType type, bool first) {
     default:
       break;
   }
+  return true;
 }
 
 }  // namespace
 
 std::string LchetUpdateStatement(const std::string& list, bool benefitLayout) {
-  return "update '" + list + (benefitLayout ? "' set lchet='181000'" : "' set lchet=181000");
+  return "update " + QuotedName(list) +
+         (benefitLayout ? " set lchet='181000'" : " set lchet=181000");
 }
 
 std::string CreateCombinedStatement(bool benefitLayout) {
@@ -101,7 +120,7 @@ void RunStatement(Query& query, const std::string& directory, const std::string&
 }
 
 std::string InsertHead(const std::string& combined, const std::vector<Field*>& fields) {
-  std::string head = "insert into '" + combined + "' (";
+  std::string head = "insert into " + QuotedName(combined) + " (";
   for (size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) head += ',';
     head += fields[i]->FieldName();
@@ -109,10 +128,12 @@ std::string InsertHead(const std::string& combined, const std::vector<Field*>& f
   return head + ") values (";
 }
 
-void AppendRowValues(std::string& statement, const std::vector<Field*>& fields,
-                     const std::vector<TFieldType>& types) {
-  for (size_t i = 0; i < fields.size(); ++i) AppendValue(statement, *fields[i], types[i], i == 0);
+int AppendRowValues(std::string& statement, const std::vector<Field*>& fields,
+                    const std::vector<TFieldType>& types) {
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (!AppendValue(statement, *fields[i], types[i], i == 0)) return static_cast<int>(i);
   statement += ')';
+  return -1;
 }
 
 void ImportTable(std::string combined, std::string list, std::string directory, Query& query1,
@@ -125,7 +146,7 @@ void ImportTable(std::string combined, std::string list, std::string directory, 
   query2.DatabaseName = directory;
   query1.SQL.Clear();
   query2.SQL.Clear();
-  query1.SQL.Add("select * from '" + list + "'");
+  query1.SQL.Add("select * from " + QuotedName(list));
   query1.Open();
 
   const int fieldCount = query1.FieldCount();
@@ -151,7 +172,10 @@ void ImportTable(std::string combined, std::string list, std::string directory, 
   for (bool row = query1.FindFirst(); row; row = query1.FindNext()) {
     query2.SQL.Clear();
     statement = head;
-    AppendRowValues(statement, fields, types);
+    if (const int field = AppendRowValues(statement, fields, types); field >= 0)
+      throw DbError("Payment list " + HostNameForDisplay(list) + ", record " +
+                    std::to_string(query1.RecNo()) + ", column " + fields[field]->FieldName() +
+                    ": '" + fields[field]->AsString() + "' holds a control byte");
     query2.SQL.Add(statement);
     query2.ExecSQL();
     view.SetProgressPosition(view.ProgressPosition() + 1);
@@ -169,8 +193,8 @@ void RemapBranchCodes(std::string combined, std::string directory, Query& query1
   query1.DatabaseName = directory;
   for (const auto& remap : kRemapTable) {
     query1.SQL.Clear();
-    query1.SQL.Add("update '" + combined + "' set OT_KOD='" + remap.after + "' where OT_KOD='" +
-                   remap.before + "'");
+    query1.SQL.Add("update " + QuotedName(combined) + " set OT_KOD='" + remap.after +
+                   "' where OT_KOD='" + remap.before + "'");
     query1.ExecSQL();
   }
 }

@@ -273,6 +273,64 @@ TEST_F(CombinedTableTest, ACombinedTableCutOrReplacedDuringTheImportIsAnErrorNam
   }
 }
 
+// A text value holding a control byte would carry it into the combined
+// table and on into the dump and register (a line break splits a payment
+// in two). The list is refused at that value, naming list, record and
+// column; zero bytes padding a value at its end are padding, as blanks are.
+TEST_F(CombinedTableTest, ATextValueHoldingAControlByteRefusesTheList) {
+  using std::string_literals::operator""s;
+  Exec(CreateCombinedStatement(false));
+  // PENS2.DBF (python3-dbf, code page 866): record 2's FAMILY "O'НИЛ", its
+  // 'Н' at 257 + 128 + 7 + 2.
+  const std::string good =
+      ReadBytes(fs::path(std::getenv("KVOTER_SOURCE_DIR")) / "samples" / "PENS2.DBF");
+  const size_t family = 257 + 128 + 7;
+  const struct {
+    const char* what;
+    size_t at;
+    std::string bytes;
+    const char* shown;  // nullptr: copied
+  } cases[] = {
+      {"zero byte", family + 2, "\0"s, "O'\\x00ИЛ"},
+      {"line feed", family + 2, "\n", "O'\\x0AИЛ"},
+      {"carriage return and line feed", family + 2, "\r\n", "O'\\x0D\\x0AЛ"},
+      {"tab", family + 2, "\t", "O'\\x09ИЛ"},
+      {"unit separator", family + 2, "\x1F", "O'\\x1FИЛ"},
+      {"zero byte as the first character", family, "\0"s, "\\x00'НИЛ"},
+      {"zero bytes padding the end", family + 5, std::string(15, '\0'), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string list = good;
+    list.replace(c.at, c.bytes.size(), c.bytes);
+    WriteBytes(dir_.Path() / "PENS2.DBF", list);
+    Exec(CreateCombinedStatement(false));
+    if (c.shown == nullptr) {
+      Import("PENS2.DBF");
+      EXPECT_EQ(Rows(kCombinedTable)[1], "0|O'НИЛ|ЕЛЕНА||7493/0011|40817810000000000005|2750,75|");
+      continue;
+    }
+    EXPECT_EQ(Cp1251ToUtf8(MessageOf([&] { Import("PENS2.DBF"); })),
+              std::string("Payment list PENS2.DBF, record 2, column FAMILY: '") + c.shown +
+                  "' holds a control byte");
+    EXPECT_EQ(Rows(kCombinedTable).size(), 1u);  // the first record only
+  }
+}
+
+// A list whose file name holds an apostrophe is named with it doubled.
+TEST_F(CombinedTableTest, AListNamedWithAnApostropheIsUpdatedAndCopied) {
+  fs::copy_file(fs::path(std::getenv("KVOTER_SOURCE_DIR")) / "samples" / "PENS2.DBF",
+                dir_.Path() / "o'neil.dbf");
+  Exec(CreateCombinedStatement(false));
+  Exec(LchetUpdateStatement("o'neil.dbf", false));
+  Import("o'neil.dbf");
+  EXPECT_EQ(Rows(kCombinedTable),
+            (std::vector<std::string>{
+                "181000|КУЗНЕЦОВА|АННА|ПАВЛОВНА|7493/0200|40817810000000000004|1234|",
+                "181000|O'НИЛ|ЕЛЕНА||7493/0011|40817810000000000005|2750,75|"}));
+  EXPECT_EQ(view_.captions.front(), "Обрабатываем: o'neil.dbf");
+}
+
 TEST_F(CombinedTableTest, RemapReplacesEveryOldCode) {
   Exec(CreateCombinedStatement(false));
   const char* before[] = {"7493/0086", "7493/0164", "7493/0281", "7493/0107", "7493/0200",
@@ -291,6 +349,7 @@ TEST_F(CombinedTableTest, RemapReplacesEveryOldCode) {
 TEST(CombinedTableStatements, ExactTexts) {
   EXPECT_EQ(LchetUpdateStatement("SPISOK.DBF", true), "update 'SPISOK.DBF' set lchet='181000'");
   EXPECT_EQ(LchetUpdateStatement("SPISOK.DBF", false), "update 'SPISOK.DBF' set lchet=181000");
+  EXPECT_EQ(LchetUpdateStatement("o'neil.dbf", false), "update 'o''neil.dbf' set lchet=181000");
   EXPECT_EQ(CreateCombinedStatement(true),
             "create table 'mrg7493.dbf' (LCHET CHAR(6),FAMILY CHAR(20),NAME CHAR(20),FATHER "
             "CHAR(20),OT_KOD CHAR(9),NCHETA CHAR(25),SUMMA NUMERIC(11,2),B3 CHAR(2))");

@@ -250,4 +250,73 @@ TEST_F(ProcessingRunTest, AnAmountHoldingAsterisksStopsTheRunAtItsImport) {
   EXPECT_EQ(window_.refills, 1);
 }
 
+// One damaged byte (or field) of PENS2.DBF, python3-dbf's list in code
+// page 866 (header 257, records of 128: record 2's FAMILY at 7, SUMMA
+// N(11,2) "    2750.75" at 117): every damage stops the run naming list,
+// record and column, before a summary, and the earlier run's dump,
+// register and control file stay as they were. Never a wrong amount.
+TEST_F(ProcessingRunTest, DamagedBytesOfAListStopTheRunAndNeverBecomeMoney) {
+  using std::string_literals::operator""s;
+  window_.ticked = {"PENS1.DBF", "PENS2.DBF"};
+  window_.answers = {DialogAnswer::No};
+  ProcessingRun(window_, services_, server_);
+  const char* const outputs[] = {"7493.txt", "74931.txt", "74931.kkk"};
+  std::vector<std::string> earlier;
+  for (const char* f : outputs) earlier.push_back(ReadBytes(dir_.Path() / f));
+  const std::string good = ReadBytes(dir_.Path() / "PENS2.DBF");
+  const std::string table = "Table " + (dir_.Path() / "PENS2.DBF").string();
+  const size_t record2 = 257 + 128;
+  ASSERT_EQ(good.substr(record2 + 117, 11), "    2750.75");
+
+  const struct {
+    const char* what;
+    size_t at;
+    std::string bytes;
+    std::string message;
+  } cases[] = {
+      {"zero byte in place of the leading digit", record2 + 117 + 4, "\0"s,
+       table + ", record 2, column SUMMA: '    \\x00750.75' is not a number"},
+      {"zero byte in place of the last digit", record2 + 127, "\0"s,
+       table + ", record 2, column SUMMA: '    2750.7\\x00' is not a number"},
+      {"a comma grouping thousands", record2 + 117, "      2,750",
+       table + ", record 2, column SUMMA: '      2,750' is not a number: a comma stands for the "
+               "decimal point of N(11,2) only with no point and at most 2 digits after it"},
+      {"a zero byte in a name", record2 + 7 + 2, "\0"s,
+       Cp1251("Payment list PENS2.DBF, record 2, column FAMILY: 'O'\\x00ИЛ' holds a control "
+              "byte")},
+      {"a line break in a name", record2 + 7 + 2, "\r\n",
+       Cp1251("Payment list PENS2.DBF, record 2, column FAMILY: 'O'\\x0D\\x0AЛ' holds a "
+              "control byte")},
+      {"the header counting one record of two", 4, "\x01"s,
+       table + ": the record count in its header is 1, but the file holds 2 whole records of "
+               "128 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string list = good;
+    list.replace(c.at, c.bytes.size(), c.bytes);
+    WriteBytes(dir_.Path() / "PENS2.DBF", list);
+    window_.shown.clear();
+    window_.refills = 0;
+    EXPECT_EQ(MessageOf([&] { ProcessingRun(window_, services_, server_); }), c.message);
+    EXPECT_TRUE(window_.shown.empty());  // no summary of a wrong total
+    EXPECT_EQ(window_.refills, 0);
+    for (size_t i = 0; i < std::size(outputs); ++i)
+      EXPECT_EQ(ReadBytes(dir_.Path() / outputs[i]), earlier[i]) << outputs[i];
+  }
+}
+
+// A list whose file name holds an apostrophe goes through the whole run.
+TEST_F(ProcessingRunTest, AListNamedWithAnApostropheGoesThroughTheRun) {
+  fs::rename(dir_.Path() / "PENS2.DBF", dir_.Path() / "o'neil.dbf");
+  window_.ticked = {"PENS1.DBF", "o'neil.dbf"};
+  window_.answers = {DialogAnswer::No};
+  ProcessingRun(window_, services_, server_);
+  EXPECT_EQ(Column("o'neil.dbf", "LCHET"), "181000,181000,");
+  EXPECT_EQ(Rows("mrg7493.dbf")[4], "181000|O'НИЛ|ЕЛЕНА||7493/0011|40817810000000000005|2750,75|");
+  ASSERT_EQ(window_.shown.size(), 1u);
+  EXPECT_NE(window_.shown[0].text.find(Cp1251("записей - 5\n")), std::string::npos);
+  EXPECT_EQ(window_.refills, 1);
+}
+
 }  // namespace

@@ -9,10 +9,17 @@
 #include "dbase/query.h"
 #include "platform/codepage.h"
 
+// "select * from '<table>'", an apostrophe of the name doubled.
+inline std::string SelectAll(const std::string& table) {
+  std::string quoted;
+  for (char c : table) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  return "select * from '" + quoted + "'";
+}
+
 inline std::vector<std::string> TableRows(const std::string& dir, const std::string& table) {
   Query q;
   q.DatabaseName = dir;
-  q.SQL.Add("select * from '" + table + "'");
+  q.SQL.Add(SelectAll(table));
   q.Open();
   std::vector<std::string> rows;
   for (bool r = q.FindFirst(); r; r = q.FindNext()) {
@@ -27,7 +34,7 @@ inline std::string TableColumn(const std::string& dir, const std::string& table,
                                const std::string& column) {
   Query q;
   q.DatabaseName = dir;
-  q.SQL.Add("select * from '" + table + "'");
+  q.SQL.Add(SelectAll(table));
   q.Open();
   std::string values;
   for (bool r = q.FindFirst(); r; r = q.FindNext())
