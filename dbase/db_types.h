@@ -12,6 +12,12 @@ class DbError : public Error {
   using Error::Error;
 };
 
+// A table that another program holds ("... it is in use by another program.").
+class TableInUseError : public DbError {
+ public:
+  using DbError::DbError;
+};
+
 // Values as the window framework numbers them; the system tests ftString,
 // ftInteger, ftBoolean, ftFloat and ftDate.
 enum TFieldType : int {

@@ -325,6 +325,20 @@ void ExecuteStatement(const std::string& directory, const Statement& st) {
   }
 }
 
+void HoldTables(const std::string& directory, const std::vector<std::string>& names) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  for (const std::string& name : names) {
+    const std::string path = ResolveTablePath(directory, name, false);
+    try {
+      Cache().Hold(path);
+    } catch (const TableInUseError&) {
+      throw;
+    } catch (const DbError&) {
+      // Anything else is the statement's to report, in its turn.
+    }
+  }
+}
+
 void SettleTable(const std::string& path) {
   std::lock_guard<std::mutex> lock(gMutex);
   Cache().Settle(path);

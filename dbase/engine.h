@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dbase/sql.h"
 
@@ -21,6 +22,15 @@ std::string ResolveTablePath(const std::string& directory, std::string_view name
 
 // INSERT, UPDATE or CREATE TABLE; a SELECT is refused (it returns rows).
 void ExecuteStatement(const std::string& directory, const Statement& statement);
+
+// Opens the named tables of the directory for writing before anything is
+// written, and keeps them open until CloseCachedTables: held so, no other
+// program writes them meanwhile, and one that another program holds is
+// refused before any of them is changed. A name that names no file is left
+// for the statement on it to report, as is a file that cannot be opened for
+// another reason. Raises DbError "Cannot open table <path>: it is in use by
+// another program."
+void HoldTables(const std::string& directory, const std::vector<std::string>& names);
 
 // Cuts the growth padding of a cached table so that its file holds exactly
 // the table (before the table is read as a file).

@@ -1,6 +1,7 @@
 #include "dbase/file_io.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "dbase/db_types.h"
@@ -27,6 +28,9 @@ bool IdentityOfPath(const std::string& path, FileIdentity& out) {
 DbFile::DbFile(const std::string& path, Mode mode) : fs_(&EngineFileSystem()), path_(path) {
   if (const int error = fs_->OpenForUpdate(path, mode == Mode::ReadWrite, handle_)) {
     handle_ = kNoFile;
+    if (error == EBUSY)
+      throw TableInUseError("Cannot open table " + HostNameForDisplay(path) +
+                            ": it is in use by another program.");
     Fail("Cannot open table", path, error);
   }
 }

@@ -3,9 +3,12 @@
 // inode, size, modification time) so that a table kept open notices a change
 // made behind its back. Every call goes through the platform's FileSystem
 // (EngineFileSystem(), the host's unless a test put a fake in its place).
-// Failures raise DbError naming the path and the system's reason. A DbFile
-// owns its handle and a MappedRegion its view; both are move-only, and every
-// region of a file goes before the file.
+// Failures raise DbError naming the path and the system's reason; a table
+// opened for writing is held against other writers (FileSystem's
+// OpenForUpdate), and one another program holds raises "Cannot open table
+// <path>: it is in use by another program." A DbFile owns its handle and a
+// MappedRegion its view; both are move-only, and every region of a file
+// goes before the file.
 #pragma once
 
 #include <cstddef>

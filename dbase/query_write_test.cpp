@@ -294,7 +294,15 @@ TEST_F(WriteTest, ARowWrittenInPlaceByAnotherProgramIsNotCutOff) {
   std::string b = ReadBytes(PathOf("mrg7493.dbf")).substr(0, kStdHeader + kStdRecord);
   b += " " + std::string(kStdRecord - 1, ' ') + "\x1A";
   b[4] = 2;
-  std::fstream(PathOf("mrg7493.dbf"), std::ios::binary | std::ios::in | std::ios::out) << b;
+  std::fstream other(PathOf("mrg7493.dbf"), std::ios::binary | std::ios::in | std::ios::out);
+#ifdef _WIN32
+  // Windows: no other program may open for writing a table the engine
+  // holds open for writing.
+  EXPECT_FALSE(other.is_open());
+  return;
+#endif
+  other << b;
+  other.close();
   CloseCachedTables();
   EXPECT_EQ(ReadBytes(PathOf("mrg7493.dbf")).substr(0, b.size()), b);
   EXPECT_EQ(Rows("mrg7493.dbf").size(), 2u);
@@ -311,8 +319,12 @@ TEST_F(WriteTest, ATableChangedBehindTheEnginesBackIsReopened) {
     b += " " + std::string(kStdRecord - 1, ' ') + "\x1A";
     b[4] = 2;
 #ifdef _WIN32
-    // In place: Windows lets no one cut a file the engine holds mapped.
-    std::fstream(PathOf("mrg7493.dbf"), std::ios::binary | std::ios::in | std::ios::out) << b;
+    // Windows lets no other program open for writing a table the engine
+    // holds open for writing.
+    EXPECT_FALSE(
+        std::fstream(PathOf("mrg7493.dbf"), std::ios::binary | std::ios::in | std::ios::out)
+            .is_open());
+    return;
 #else
     WriteBytes(PathOf("mrg7493.dbf"), b);
 #endif
@@ -321,9 +333,6 @@ TEST_F(WriteTest, ATableChangedBehindTheEnginesBackIsReopened) {
   auto rows = Rows("mrg7493.dbf");
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[2][0], "3");
-#ifdef _WIN32
-  return;  // Windows lets no one replace a file the engine holds mapped
-#endif
   // The file replaced by another one altogether: the rows written to the
   // one held are not in it, which the next statement reports; the one after
   // it takes the new file.

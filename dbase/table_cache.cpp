@@ -30,6 +30,11 @@ void HeaderDate(char* out) {
   std::memcpy(out, date, 3);
 }
 
+[[noreturn]] void Replaced(const std::string& path) {
+  throw DbError("Table " + HostNameForDisplay(path) +
+                " was replaced by another program while the engine held it open");
+}
+
 [[noreturn]] void CutShort(const std::string& path) {
   throw DbError("Table " + HostNameForDisplay(path) +
                 " was cut short by another program while the engine held it open");
@@ -37,7 +42,9 @@ void HeaderDate(char* out) {
 
 }  // namespace
 
-OpenTable::OpenTable(const std::string& path) : file_(path, DbFile::Mode::ReadWrite) {
+OpenTable::OpenTable(const std::string& path) : OpenTable(DbFile(path, DbFile::Mode::ReadWrite)) {}
+
+OpenTable::OpenTable(DbFile file) : file_(std::move(file)) {
   identity_ = file_.Identity();
   header_ = ReadHeader(file_, identity_.size);
   dataEnd_ =
@@ -175,32 +182,42 @@ OpenTable& TableCache::Acquire(const std::string& directory, std::string_view na
   if (!IdentityOfPath(path, identity))
     throw DbError("Table " + HostNameForDisplay(path) + " does not exist");
   OpenTable* table = nullptr;
+  bool wasHeld = false;
   for (auto it = tables_.begin(); it != tables_.end(); ++it) {
-    OpenTable& held = **it;
-    if (held.SameInode(identity)) {
-      if (held.SameFile(identity) && held.HeaderUnchanged()) {
-        table = &held;
+    OpenTable& open = **it;
+    if (open.SameInode(identity)) {
+      if (open.SameFile(identity) && open.HeaderUnchanged()) {
+        table = &open;
         break;
       }
       // Changed behind our back: a table that grew, or was written in
-      // place, is read again; one cut into the rows it holds lost rows.
-      const bool cut = identity.size < held.DataEnd();
+      // place, is read again (held still, if it was); one cut into the rows
+      // it holds lost rows.
+      const bool cut = identity.size < open.DataEnd();
+      wasHeld = open.held;
       tables_.erase(it);
       if (cut) CutShort(path);
       break;
     }
-    if (held.Path() == path) {
+    if (open.Path() == path) {
       // Another file now has its name: the rows written to the one held
       // are not in it.
       tables_.erase(it);
-      throw DbError("Table " + HostNameForDisplay(path) +
-                    " was replaced by another program while the engine held it open");
+      Replaced(path);
     }
   }
   if (table == nullptr) {
-    if (tables_.size() >= kCacheEntries) tables_.erase(tables_.begin());
-    tables_.push_back(std::make_unique<OpenTable>(path));
+    if (tables_.size() >= kCacheEntries) {
+      const auto unheld =
+          std::find_if(tables_.begin(), tables_.end(),
+                       [](const std::unique_ptr<OpenTable>& t) { return !t->held; });
+      if (unheld != tables_.end()) tables_.erase(unheld);
+    }
+    bool held = false;
+    DbFile file = TakeHeld(path, identity, held);
+    tables_.push_back(std::make_unique<OpenTable>(std::move(file)));
     table = tables_.back().get();
+    table->held = held || wasHeld;
   }
   table->verified = now;
   last_ = table;
@@ -209,11 +226,54 @@ OpenTable& TableCache::Acquire(const std::string& directory, std::string_view na
   return *table;
 }
 
+// The held file of that identity, taken out of the held ones, or the file
+// opened anew.
+DbFile TableCache::TakeHeld(const std::string& path, const FileIdentity& identity, bool& held) {
+  for (auto it = held_.begin(); it != held_.end(); ++it) {
+    const FileIdentity id = it->Identity();
+    if (id.device != identity.device || id.inode != identity.inode) continue;
+    DbFile file = std::move(*it);
+    held_.erase(it);
+    held = true;
+    return file;
+  }
+  held = false;
+  return DbFile(path, DbFile::Mode::ReadWrite);
+}
+
+void TableCache::Hold(const std::string& path) {
+  FileIdentity identity;
+  if (!IdentityOfPath(path, identity)) return;
+  for (auto& t : tables_) {
+    if (!t->SameInode(identity)) continue;
+    t->held = true;
+    return;
+  }
+  for (const DbFile& f : held_) {
+    const FileIdentity id = f.Identity();
+    if (id.device == identity.device && id.inode == identity.inode) return;
+  }
+  held_.emplace_back(path, DbFile::Mode::ReadWrite);
+}
+
 void TableCache::Settle(const std::string& path) {
   FileIdentity identity;
   if (!IdentityOfPath(path, identity)) return;
-  for (auto& t : tables_)
-    if (t->SameInode(identity)) t->Settle();
+  for (auto it = tables_.begin(); it != tables_.end(); ++it) {
+    OpenTable& held = **it;
+    // The last statements may have taken the table without looking at its
+    // path; before the table is read as a file, the file must be the one
+    // they wrote.
+    const bool replaced = !held.SameInode(identity) && held.Path() == path;
+    const bool cut = held.SameInode(identity) && identity.size < held.DataEnd();
+    if (replaced || cut) {
+      tables_.erase(it);
+      last_ = nullptr;
+      if (cut) CutShort(path);
+      Replaced(path);
+    }
+    if (held.SameInode(identity)) held.Settle();
+  }
 }
 
 void TableCache::Forget(const std::string& path) {
@@ -222,10 +282,16 @@ void TableCache::Forget(const std::string& path) {
   std::erase_if(tables_, [&](const std::unique_ptr<OpenTable>& t) {
     return t->Path() == path || (exists && t->SameInode(identity));
   });
+  std::erase_if(held_, [&](const DbFile& f) {
+    const FileIdentity id = f.Identity();
+    return f.Path() == path ||
+           (exists && id.device == identity.device && id.inode == identity.inode);
+  });
   last_ = nullptr;
 }
 
 void TableCache::Clear() {
   tables_.clear();
+  held_.clear();
   last_ = nullptr;
 }

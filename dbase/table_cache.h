@@ -8,9 +8,11 @@
 // table is reopened when its header no longer matches or, checked at most
 // every few milliseconds, its file has another size. A table that another
 // program cut into the rows it holds, or whose path names another file,
-// raises DbError naming it and is let go (the next statement reads the file
-// afresh); the mappings are touched only through TouchViews, so a cut never
-// kills the process.
+// raises DbError naming it, at the latest when it is settled for reading,
+// and is let go (the next statement reads the file afresh); the mappings
+// are touched only through TouchViews, so a cut never kills the process.
+// Tables held (Hold) stay open, and so locked against other writers, until
+// Clear, however many tables are open.
 #pragma once
 
 #include <chrono>
@@ -26,7 +28,8 @@
 class OpenTable {
  public:
   explicit OpenTable(const std::string& path);
-  ~OpenTable();  // settles; never raises
+  explicit OpenTable(DbFile file);  // a table already open for writing
+  ~OpenTable();                     // settles; never raises
 
   const std::string& Path() const { return file_.Path(); }
   const DbfHeader& Header() const { return header_; }
@@ -42,6 +45,7 @@ class OpenTable {
   bool SameFile(const FileIdentity& now) const;  // same inode and size
 
   std::chrono::steady_clock::time_point verified;
+  bool held = false;        // kept open until the cache is cleared
   std::string scratch;      // one record being built
   std::string blankRecord;  // a record of empty values, made at the first INSERT
 
@@ -72,12 +76,18 @@ class TableCache {
   // The open table named so in the directory; raises for a missing file or
   // one that is not a dBASE table.
   OpenTable& Acquire(const std::string& directory, std::string_view name);
+  // Opens the file at `path` for writing, unless it is open already, and
+  // keeps it open until Clear. Raises as DbFile does.
+  void Hold(const std::string& path);
   void Settle(const std::string& path);
   void Forget(const std::string& path);
   void Clear();
 
  private:
+  DbFile TakeHeld(const std::string& path, const FileIdentity& identity, bool& held);
+
   std::vector<std::unique_ptr<OpenTable>> tables_;
+  std::vector<DbFile> held_;  // held files not yet read as tables
   // The table of the last statement, reused without a system call for a
   // short while when the same directory and name come again.
   OpenTable* last_ = nullptr;

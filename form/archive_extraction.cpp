@@ -78,7 +78,7 @@ WorkFolder DefaultWorkFolder() { return {"/tmp", "/tmp/pen-" + std::to_string(Cu
 #endif
 
 void ExtractArchive(ExtractionWindow& window, const WorkFolder& work, ProcessRunner& runner,
-                    int timeoutMs, FileSystem& fs) {
+                    int timeoutMs, FileSystem& fs, FolderLocks& locks) {
   // An archive the host cannot be reached by stops the unpacking before the
   // working folder is touched.
   // So does an archiver that is not there to be started.
@@ -95,15 +95,19 @@ void ExtractArchive(ExtractionWindow& window, const WorkFolder& work, ProcessRun
     CannotCreate(work.parent);
 
   FileList& files = window.HiddenFileList();
-  if (SafeWorkFolderExists(fs, work.folder)) {
+  const bool existed = SafeWorkFolderExists(fs, work.folder);
+  if (!existed && fs.MakeFolder(CreatedAs(work.folderCreated, work.folder), true) != 0)
+    CannotCreate(work.folder);
+  // A run at work in the folder (of this program or another copy) refuses
+  // the unpacking before a file of it is deleted.
+  const std::unique_ptr<FolderLock> lock = locks.Lock(work.folder);
+  if (existed) {
     files.SetDirectory(work.folder);
     files.Update();
     const auto names = files.Items();
     for (const auto& name : names) {
       if (IsFile(fs, name)) fs.Remove(JoinPath(work.folder, name));  // a failure leaves the file
     }
-  } else if (fs.MakeFolder(CreatedAs(work.folderCreated, work.folder), true) != 0) {
-    CannotCreate(work.folder);
   }
 
   const std::optional<std::string>& archive = ticked;

@@ -16,6 +16,7 @@
 
 #include "platform/file_list.h"
 #include "platform/file_system.h"
+#include "platform/folder_lock.h"
 #include "platform/process.h"
 
 struct WorkFolder {
@@ -44,6 +45,9 @@ class ExtractionWindow {
 
 inline constexpr int kArchiverTimeoutMs = 120000;
 
-// The folders are examined, made and emptied through `fs`.
+// The folders are examined, made and emptied through `fs`. From before the
+// working folder is emptied until its files are listed, the unpacking holds
+// the folder's lock (`locks`): a run at work there raises FolderBusyError.
 void ExtractArchive(ExtractionWindow& window, const WorkFolder& work, ProcessRunner& runner,
-                    int timeoutMs = kArchiverTimeoutMs, FileSystem& fs = HostFileSystem());
+                    int timeoutMs = kArchiverTimeoutMs, FileSystem& fs = HostFileSystem(),
+                    FolderLocks& locks = HostFolderLocks());

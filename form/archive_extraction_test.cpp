@@ -123,6 +123,31 @@ TEST_F(ExtractArchiveTest, EmptiesAnExistingWorkFolderEvenWithNothingTicked) {
   EXPECT_EQ(w.Names(), std::vector<std::string>{"X.ARJ"});
 }
 
+// A processing run at work in the working folder (this window's lists came
+// from there) holds its lock: the unpacking is refused before it deletes a
+// file, and afterwards it takes the folder and leaves no lock file behind.
+TEST_F(ExtractArchiveTest, RefusedWhileARunHoldsTheWorkingFolder) {
+  fs::create_directories(work_.folder);
+  WriteBytes(fs::path(work_.folder) / "OLD.DBF", "old");
+  FakeWindow w;
+  w.chosen = (root_ / "lists" / "X.ARJ").string();
+  w.items = {{"X.ARJ", true}};
+  RecordingRunner runner;
+  {
+    const auto run = HostFolderLocks().Lock(work_.folder);
+    EXPECT_EQ(MessageOf([&] { ExtractArchive(w, work_, runner); }),
+              "The folder " + work_.folder + " is being processed by another run.");
+  }
+  EXPECT_TRUE(fs::exists(fs::path(work_.folder) / "OLD.DBF"));
+  EXPECT_TRUE(runner.calls.empty());
+  EXPECT_EQ(w.copies, 0);
+
+  ExtractArchive(w, work_, runner);
+  EXPECT_FALSE(fs::exists(fs::path(work_.folder) / "OLD.DBF"));
+  EXPECT_EQ(runner.calls.size(), 1u);
+  EXPECT_FALSE(fs::exists(fs::path(work_.folder) / kFolderLockFile));
+}
+
 TEST_F(ExtractArchiveTest, StartsTheArchiverWithOneArgumentPerPiece) {
   WriteBytes(root_ / "lists" / "-rf.arj", "not an archive");
   FakeWindow w;

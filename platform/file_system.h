@@ -69,7 +69,12 @@ class FileSystem {
   // not only in the host's caches (fsync, FlushFileBuffers).
   virtual int Flush(FileHandle handle) = 0;
 
-  // Tables: an existing regular file opened for positioned access.
+  // Tables: an existing regular file opened for positioned access. Opened
+  // for writing, it is held against other writers until closed: POSIX, an
+  // fcntl write lock of this open file description on the whole file (so a
+  // second open for writing conflicts, in this process too); Windows, shared
+  // for reading only. EBUSY when another holds it so (an fcntl lock of any
+  // kind; on Windows an open that forbids this one).
   virtual int OpenForUpdate(const std::string& path, bool write, FileHandle& handle) = 0;
   // Up to `size` bytes at `offset`; fewer only at the end of the file.
   virtual int ReadAt(FileHandle handle, uint64_t offset, char* data, size_t size, size_t& got) = 0;

@@ -181,6 +181,16 @@ class PosixFileSystem : public FileSystem {
       close(fd);
       return EISDIR;
     }
+    // A write lock of this open file description on the whole file: any
+    // fcntl lock another holds on it refuses the open.
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (write && fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+      const int error = errno;
+      close(fd);
+      return error == EAGAIN || error == EACCES ? EBUSY : error;
+    }
     handle = fd;
     return 0;
   }

@@ -105,11 +105,12 @@ class WindowsFileSystem : public FileSystem {
     RemoveStaleTemporaries(directory, base);
     for (int attempt = 0;; ++attempt) {
       const std::string candidate = directory + "." + base + kTemporaryMark + UniquePart();
-      // Hidden while it is written, so that no file list shows it. Its size
+      // Hidden while it is written, so that no file list shows it; others
+      // may read it meanwhile, never write, rename or remove it. Its size
       // is read back when its space is reserved ahead.
-      const HANDLE h = CreateFileW(
-          WideName(candidate).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
-          FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+      const HANDLE h =
+          CreateFileW(WideName(candidate).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                      FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
       if (h != INVALID_HANDLE_VALUE) {
         handle = Of(h);
         name = candidate;
@@ -182,7 +183,10 @@ class WindowsFileSystem : public FileSystem {
   }
 
   int OpenForUpdate(const std::string& path, bool write, FileHandle& handle) override {
-    return Open(path, write ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ, handle);
+    // Written: others may read it meanwhile, never write it. A table another
+    // program holds so that this open is refused is in use (EBUSY).
+    if (write) return Open(path, GENERIC_READ | GENERIC_WRITE, handle, FILE_SHARE_READ, EBUSY);
+    return Open(path, GENERIC_READ, handle, kShareAll, EBUSY);
   }
 
   int ReadAt(FileHandle handle, uint64_t offset, char* data, size_t size, size_t& got) override {
@@ -311,14 +315,20 @@ class WindowsFileSystem : public FileSystem {
   }
 
  private:
-  static int Open(const std::string& path, DWORD access, FileHandle& handle) {
+  // `inUse`: the error number of a sharing or lock violation.
+  static int Open(const std::string& path, DWORD access, FileHandle& handle,
+                  DWORD share = kShareAll, int inUse = EACCES) {
     const std::wstring wide = WideName(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
       return EISDIR;
-    const HANDLE h = CreateFileW(wide.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+    const HANDLE h = CreateFileW(wide.c_str(), access, share, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return LastError();
+    if (h == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return inUse;
+      return ErrnoOfWindowsError(error);
+    }
     handle = Of(h);
     return 0;
   }

@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
+#include <immintrin.h>
+#define KVOTER_SHA_INSTRUCTIONS 1
+#endif
+
 namespace {
 
 constexpr std::array<uint32_t, 64> kRoundConstants = {
@@ -26,16 +32,7 @@ uint32_t BigEndian32(const uint8_t* p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
 }
 
-}  // namespace
-
-void Sha256::Reset() {
-  state_ = kInitialState;
-  pendingSize_ = 0;
-  totalBytes_ = 0;
-  finished_ = false;
-}
-
-void Sha256::Compress(const uint8_t* block) {
+void CompressPortable(std::array<uint32_t, 8>& state, const uint8_t* block) {
   uint32_t w[64];
   for (int i = 0; i < 16; ++i) w[i] = BigEndian32(block + 4 * i);
   for (int i = 16; i < 64; ++i) {
@@ -43,8 +40,8 @@ void Sha256::Compress(const uint8_t* block) {
     const uint32_t s1 = RotateRight(w[i - 2], 17) ^ RotateRight(w[i - 2], 19) ^ (w[i - 2] >> 10);
     w[i] = w[i - 16] + s0 + w[i - 7] + s1;
   }
-  uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
-  uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
+  uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+  uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
   for (int i = 0; i < 64; ++i) {
     const uint32_t s1 = RotateRight(e, 6) ^ RotateRight(e, 11) ^ RotateRight(e, 25);
     const uint32_t choice = (e & f) ^ (~e & g);
@@ -61,14 +58,98 @@ void Sha256::Compress(const uint8_t* block) {
     b = a;
     a = t1 + t2;
   }
-  state_[0] += a;
-  state_[1] += b;
-  state_[2] += c;
-  state_[3] += d;
-  state_[4] += e;
-  state_[5] += f;
-  state_[6] += g;
-  state_[7] += h;
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
+  state[4] += e;
+  state[5] += f;
+  state[6] += g;
+  state[7] += h;
+}
+
+#ifdef KVOTER_SHA_INSTRUCTIONS
+
+bool ProcessorHasShaInstructions() {
+  static const bool has = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+    const bool ssse3 = (c >> 9) & 1, sse41 = (c >> 19) & 1;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    const bool sha = (b >> 29) & 1;
+    return ssse3 && sse41 && sha;
+  }();
+  return has;
+}
+
+// The same rounds with the SHA instructions: the state is kept as the
+// halves ABEF and CDGH that they work on, four rounds' message words at a
+// time, each next four made from the four before them.
+__attribute__((target("sha,sse4.1,ssse3"))) void CompressWithInstructions(
+    std::array<uint32_t, 8>& state, const uint8_t* blocks, size_t count) {
+  const __m128i byteOrder = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+  __m128i cdab =
+      _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0])), 0xB1);
+  __m128i efgh =
+      _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[4])), 0x1B);
+  __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
+  __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+  for (; count > 0; --count, blocks += 64) {
+    const __m128i abefBefore = abef, cdghBefore = cdgh;
+    __m128i w[4];
+    for (int group = 0; group < 16; ++group) {
+      __m128i& words = w[group % 4];
+      if (group < 4) {
+        words = _mm_shuffle_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * group)), byteOrder);
+      } else {
+        const __m128i& before1 = w[(group - 1) % 4];
+        const __m128i& before2 = w[(group - 2) % 4];
+        const __m128i& before3 = w[(group - 3) % 4];
+        words = _mm_sha256msg2_epu32(_mm_add_epi32(_mm_sha256msg1_epu32(words, before3),
+                                                   _mm_alignr_epi8(before1, before2, 4)),
+                                     before1);
+      }
+      __m128i message = _mm_add_epi32(
+          words, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kRoundConstants[4 * group])));
+      cdgh = _mm_sha256rnds2_epu32(cdgh, abef, message);
+      message = _mm_shuffle_epi32(message, 0x0E);
+      abef = _mm_sha256rnds2_epu32(abef, cdgh, message);
+    }
+    abef = _mm_add_epi32(abef, abefBefore);
+    cdgh = _mm_add_epi32(cdgh, cdghBefore);
+  }
+  const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+  const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[0]), _mm_blend_epi16(feba, dchg, 0xF0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), _mm_alignr_epi8(dchg, feba, 8));
+}
+
+#else
+
+bool ProcessorHasShaInstructions() { return false; }
+
+void CompressWithInstructions(std::array<uint32_t, 8>&, const uint8_t*, size_t) {}
+
+#endif
+
+}  // namespace
+
+Sha256::Sha256(bool processorInstructions)
+    : processorInstructions_(processorInstructions && ProcessorHasShaInstructions()) {
+  Reset();
+}
+
+void Sha256::Reset() {
+  state_ = kInitialState;
+  pendingSize_ = 0;
+  totalBytes_ = 0;
+  finished_ = false;
+}
+
+void Sha256::Compress(const uint8_t* blocks, size_t count) {
+  if (processorInstructions_) return CompressWithInstructions(state_, blocks, count);
+  for (; count > 0; --count, blocks += 64) CompressPortable(state_, blocks);
 }
 
 void Sha256::Update(std::string_view bytes) {
@@ -83,10 +164,12 @@ void Sha256::Update(std::string_view bytes) {
     p += take;
     n -= take;
     if (pendingSize_ < pending_.size()) return;
-    Compress(pending_.data());
+    Compress(pending_.data(), 1);
     pendingSize_ = 0;
   }
-  for (; n >= 64; p += 64, n -= 64) Compress(p);
+  Compress(p, n / 64);
+  p += n / 64 * 64;
+  n %= 64;
   std::memcpy(pending_.data(), p, n);
   pendingSize_ = n;
 }

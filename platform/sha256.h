@@ -17,19 +17,23 @@ using Sha256Digest = std::array<uint8_t, 32>;
 
 class Sha256 {
  public:
-  Sha256() { Reset(); }
+  // With `processorInstructions` the x86-64 SHA instructions are used where
+  // the processor has them (several times faster); without, the portable
+  // computation alone (the tests compare the two).
+  explicit Sha256(bool processorInstructions = true);
   void Reset();
   void Update(std::string_view bytes);
   Sha256Digest Finish();
 
  private:
-  void Compress(const uint8_t* block);
+  void Compress(const uint8_t* blocks, size_t count);
 
   std::array<uint32_t, 8> state_{};
   std::array<uint8_t, 64> pending_{};  // the start of a block not yet compressed
   size_t pendingSize_ = 0;
   uint64_t totalBytes_ = 0;
   bool finished_ = false;
+  bool processorInstructions_ = false;
 };
 
 // The digest of `bytes` in one call.

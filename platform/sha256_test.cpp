@@ -33,11 +33,14 @@ TEST(Sha256Test, GivesTheStandardsExamples) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Sha256Hex(Sha256Of(c.message)), c.hex) << c.name;
-    for (const size_t piece : {size_t{1}, size_t{7}, size_t{63}, size_t{65}, size_t{4096}}) {
-      Sha256 sha;
-      for (size_t at = 0; at < c.message.size(); at += piece)
-        sha.Update(std::string_view(c.message).substr(at, piece));
-      EXPECT_EQ(Sha256Hex(sha.Finish()), c.hex) << c.name << " in pieces of " << piece;
+    for (const bool instructions : {false, true}) {
+      for (const size_t piece : {size_t{1}, size_t{7}, size_t{63}, size_t{65}, size_t{4096}}) {
+        Sha256 sha(instructions);
+        for (size_t at = 0; at < c.message.size(); at += piece)
+          sha.Update(std::string_view(c.message).substr(at, piece));
+        EXPECT_EQ(Sha256Hex(sha.Finish()), c.hex)
+            << c.name << " in pieces of " << piece << (instructions ? "" : ", portable");
+      }
     }
   }
 }
@@ -51,6 +54,12 @@ TEST(Sha256Test, FinishIsFinalUntilReset) {
   sha.Reset();
   sha.Update("abc");
   EXPECT_EQ(sha.Finish(), first);
+}
+
+Sha256Digest Portable(std::string_view bytes) {
+  Sha256 sha(false);
+  sha.Update(bytes);
+  return sha.Finish();
 }
 
 std::string FileBytes(const fs::path& path) {
@@ -77,8 +86,10 @@ TEST(Sha256Test, AgreesWithSha256sumOnTheProjectsFiles) {
   ASSERT_GE(sums.size(), 5u);
   for (const auto& [hex, name] : sums) {
     ASSERT_TRUE(fs::exists(root / name)) << name;
-    EXPECT_EQ(Sha256Hex(Sha256Of(FileBytes(root / name))), hex)
+    const std::string bytes = FileBytes(root / name);
+    EXPECT_EQ(Sha256Hex(Sha256Of(bytes)), hex)
         << name << " (after changing it, run platform/testdata/make_sha256sums)";
+    EXPECT_EQ(Sha256Hex(Portable(bytes)), hex) << name << ", portable";
   }
 }
 
@@ -110,6 +121,7 @@ TEST(Sha256Test, AgreesWithSha256sumOnFilesOfEveryLengthAroundTheBlocks) {
   for (size_t i = 0; i < sizes.size(); ++i) {
     EXPECT_EQ(sums[i].second, "f" + std::to_string(sizes[i]));
     EXPECT_EQ(Sha256Hex(Sha256Of(contents[i])), sums[i].first) << sizes[i] << " bytes";
+    EXPECT_EQ(Sha256Hex(Portable(contents[i])), sums[i].first) << sizes[i] << " bytes, portable";
   }
 #endif
 }

@@ -103,6 +103,26 @@ inline std::optional<unsigned> CreationMask() {
 #endif
 }
 
+// Sets the umask while it lives, where the host has one.
+class CreationMaskSet {
+ public:
+  explicit CreationMaskSet([[maybe_unused]] unsigned mask) {
+#ifndef _WIN32
+    saved_ = umask(static_cast<mode_t>(mask));
+#endif
+  }
+  ~CreationMaskSet() {
+#ifndef _WIN32
+    umask(static_cast<mode_t>(saved_));
+#endif
+  }
+  CreationMaskSet(const CreationMaskSet&) = delete;
+  CreationMaskSet& operator=(const CreationMaskSet&) = delete;
+
+ private:
+  unsigned saved_ = 0;
+};
+
 // The message of the Error that `action` raises, or "" when it raises none.
 inline std::string MessageOf(const std::function<void()>& action) {
   try {

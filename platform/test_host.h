@@ -6,6 +6,7 @@
 // POSIX, TerminateProcess on Windows). Test code only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,22 @@ bool ResetLooksLikeEndOfStream();
 // Sets the hidden and system marks of a file; false where the host has no
 // such marks or the call fails.
 bool MarkFile(const std::string& path, bool hidden, bool system);
+
+// A file held as another program that writes it holds it: POSIX, a
+// classic fcntl write lock on the whole file (dropped when this process
+// closes any descriptor of the file, so the test reads nothing of it
+// meanwhile); Windows, open for reading and writing, sharing both. Let go
+// when destroyed. Raises std::runtime_error.
+class HeldFile {
+ public:
+  explicit HeldFile(const std::string& path);
+  ~HeldFile();
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+ private:
+  intptr_t handle_;
+};
 
 class ChildProcess {
  public:

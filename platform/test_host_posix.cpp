@@ -29,6 +29,21 @@ std::string MountSmallFileSystem(const std::string& folder, int sizeKb) {
 
 void UnmountSmallFileSystem(const std::string& folder) { umount2(folder.c_str(), MNT_DETACH); }
 
+HeldFile::HeldFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + path);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (fcntl(fd, F_SETLK, &lock) != 0) {
+    close(fd);
+    throw std::runtime_error("cannot lock " + path);
+  }
+  handle_ = fd;
+}
+
+HeldFile::~HeldFile() { close(static_cast<int>(handle_)); }
+
 struct ChildProcess::Impl {
   pid_t pid = -1;
   int out = -1;

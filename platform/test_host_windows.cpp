@@ -29,6 +29,16 @@ bool MarkFile(const std::string& path, bool hidden, bool system) {
   return SetFileAttributesW(name.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes);
 }
 
+HeldFile::HeldFile(const std::string& path) {
+  const HANDLE h = CreateFileW(WideName(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
+  handle_ = reinterpret_cast<intptr_t>(h);
+}
+
+HeldFile::~HeldFile() { CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
+
 struct ChildProcess::Impl {
   HANDLE process = nullptr;
   HANDLE out = nullptr;

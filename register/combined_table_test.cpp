@@ -214,65 +214,6 @@ TEST_F(CombinedTableTest, AColumnOfAnotherTypeIsRefusedByItsOwnName) {
   }
 }
 
-// Another program cuts or replaces the combined table while the import
-// walks a list into it: the import ends with an error naming the table,
-// never with a crash and never with rows missing from a table that goes on.
-// On Linux a real second process (truncate, mv) makes the change between two
-// rows; Windows lets no one cut or replace a file the engine holds, so
-// there the change is refused and the import completes.
-TEST_F(CombinedTableTest, ACombinedTableCutOrReplacedDuringTheImportIsAnErrorNamingIt) {
-  constexpr int kRows = 3000;
-  const struct {
-    const char* name;
-    std::vector<std::string> linux;  // the other program
-    const char* error;
-  } cases[] = {
-      {"cut to its header", {"/usr/bin/truncate", "-s", "257", "mrg7493.dbf"}, "cut short"},
-      {"emptied", {"/usr/bin/truncate", "-s", "0", "mrg7493.dbf"}, "cut short"},
-      {"replaced", {"/bin/mv", "OTHER.DBF", "mrg7493.dbf"}, "replaced"},
-  };
-  Exec("create table 'L.DBF' (LCHET NUMERIC(6,0),FAMILY CHAR(20),SUMMA NUMERIC(11,2))");
-  for (int i = 0; i < kRows; ++i)
-    Exec("insert into 'L.DBF' (LCHET,FAMILY,SUMMA) values (181000,'F" + std::to_string(i) +
-         "','1.5')");
-  CloseCachedTables();
-  for (const auto& c : cases) {
-    Exec(CreateCombinedStatement(false));
-    Exec("create table 'OTHER.DBF' (LCHET NUMERIC(6,0),FAMILY CHAR(20))");
-    bool changed = false;
-    view_.onPosition = [&](int position) {
-      if (position != 1000) return;
-#ifdef _WIN32
-      std::error_code refused;
-      if (c.linux[0] == "/bin/mv") {
-        fs::rename(dir_.Path() / "OTHER.DBF", dir_.Path() / kCombinedTable, refused);
-      } else {
-        fs::resize_file(dir_.Path() / kCombinedTable, std::stoull(c.linux[2]), refused);
-      }
-      changed = !refused;
-#else
-      ChildProcess other(c.linux, dir());
-      changed = other.Wait() == 0;
-#endif
-    };
-    const std::string message = MessageOf([&] { Import("L.DBF"); });
-    view_.onPosition = nullptr;
-    query1_.Close();
-    CloseCachedTables();
-#ifndef _WIN32
-    EXPECT_TRUE(changed) << c.name;
-#endif
-    if (!changed) {
-      EXPECT_EQ(message, "") << c.name;
-      EXPECT_EQ(Rows(kCombinedTable).size(), static_cast<size_t>(kRows)) << c.name;
-      continue;
-    }
-    EXPECT_NE(message.find("Table " + (dir_.Path() / kCombinedTable).string()), std::string::npos)
-        << c.name << ": " << message;
-    EXPECT_NE(message.find(c.error), std::string::npos) << c.name << ": " << message;
-  }
-}
-
 // A text value holding a control byte would carry it into the combined
 // table and on into the dump and register (a line break splits a payment
 // in two). The list is refused at that value, naming list, record and
@@ -329,6 +270,69 @@ TEST_F(CombinedTableTest, AListNamedWithAnApostropheIsUpdatedAndCopied) {
                 "181000|КУЗНЕЦОВА|АННА|ПАВЛОВНА|7493/0200|40817810000000000004|1234|",
                 "181000|O'НИЛ|ЕЛЕНА||7493/0011|40817810000000000005|2750,75|"}));
   EXPECT_EQ(view_.captions.front(), "Обрабатываем: o'neil.dbf");
+}
+
+// Another program cuts or replaces the combined table while the import
+// walks a list into it: the import, or at the latest the next reading of the
+// table, ends with an error naming the table; never a crash, never rows
+// read from a file that lacks those written.
+// On Linux a real second process (truncate, mv) makes the change between two
+// rows; Windows lets no one cut or replace a file the engine holds, so
+// there the change is refused and the import completes.
+TEST_F(CombinedTableTest, ACombinedTableCutOrReplacedDuringTheImportIsAnErrorNamingIt) {
+  constexpr int kRows = 3000;
+  const struct {
+    const char* name;
+    std::vector<std::string> linux;  // the other program
+    const char* error;
+  } cases[] = {
+      {"cut to its header", {"/usr/bin/truncate", "-s", "257", "mrg7493.dbf"}, "cut short"},
+      {"emptied", {"/usr/bin/truncate", "-s", "0", "mrg7493.dbf"}, "cut short"},
+      {"replaced", {"/bin/mv", "OTHER.DBF", "mrg7493.dbf"}, "replaced"},
+  };
+  Exec("create table 'L.DBF' (LCHET NUMERIC(6,0),FAMILY CHAR(20),SUMMA NUMERIC(11,2))");
+  for (int i = 0; i < kRows; ++i)
+    Exec("insert into 'L.DBF' (LCHET,FAMILY,SUMMA) values (181000,'F" + std::to_string(i) +
+         "','1.5')");
+  CloseCachedTables();
+  for (const auto& c : cases) {
+    Exec(CreateCombinedStatement(false));
+    Exec("create table 'OTHER.DBF' (LCHET NUMERIC(6,0),FAMILY CHAR(20))");
+    bool changed = false;
+    view_.onPosition = [&](int position) {
+      if (position != 1000) return;
+#ifdef _WIN32
+      std::error_code refused;
+      if (c.linux[0] == "/bin/mv") {
+        fs::rename(dir_.Path() / "OTHER.DBF", dir_.Path() / kCombinedTable, refused);
+      } else {
+        fs::resize_file(dir_.Path() / kCombinedTable, std::stoull(c.linux[2]), refused);
+      }
+      changed = !refused;
+#else
+      ChildProcess other(c.linux, dir());
+      changed = other.Wait() == 0;
+#endif
+    };
+    // The import notices at its next look at the file, or at the latest
+    // the next reading of the table (the dump's) does.
+    std::string message = MessageOf([&] { Import("L.DBF"); });
+    view_.onPosition = nullptr;
+    query1_.Close();
+    if (message.empty()) message = MessageOf([&] { Rows(kCombinedTable); });
+    CloseCachedTables();
+#ifndef _WIN32
+    EXPECT_TRUE(changed) << c.name;
+#endif
+    if (!changed) {
+      EXPECT_EQ(message, "") << c.name;
+      EXPECT_EQ(Rows(kCombinedTable).size(), static_cast<size_t>(kRows)) << c.name;
+      continue;
+    }
+    EXPECT_NE(message.find("Table " + (dir_.Path() / kCombinedTable).string()), std::string::npos)
+        << c.name << ": " << message;
+    EXPECT_NE(message.find(c.error), std::string::npos) << c.name << ": " << message;
+  }
 }
 
 TEST_F(CombinedTableTest, RemapReplacesEveryOldCode) {

@@ -51,7 +51,6 @@ std::string RepeatQuestion(const JournalLine& sent) {
 std::string RepeatCaption() { return Cp1251("Повторная передача"); }
 
 void ProcessingRun(RunWindow& window, const RunServices& services, const ServerSettings& server) {
-  const ReleaseTablesAtEnd release;
   const std::vector<std::string> ticked = window.TickedNames();
   if (ticked.empty()) {
     window.MessageBox(Cp1251("Ни один файл не выбран"), "", DialogButtons::Ok, DialogIcon::None);
@@ -61,6 +60,14 @@ void ProcessingRun(RunWindow& window, const RunServices& services, const ServerS
   // A name the host cannot be reached by stops the run before it writes.
   RefuseUnusableName(window.Directory());
   for (const auto& list : ticked) RefuseUnusableName(list);
+
+  // One run at a time in a directory, until its check list is refilled:
+  // another would replace the combined table, the dump or the register
+  // under this one, or send its register after this one's summary. The
+  // tables are let go before the directory.
+  const std::unique_ptr<FolderLock> lock = services.locks.Lock(window.Directory());
+  const ReleaseTablesAtEnd release;
+  HoldTables(window.Directory(), ticked);
 
   for (const auto& list : ticked)
     RunStatement(services.Query1, window.Directory(),

@@ -1,22 +1,28 @@
 // The processing run (Button2Click's logic): LCHET updates of the ticked
 // lists, the combined table, the imports, the remap, the dump, the register
 // and, on the operator's consent, the upload; then the check list is
-// refilled. Nothing is caught: an error ends the run at its step, what was
+// refilled. From before the first list is changed until the refill, the
+// run holds its directory's lock, and every ticked list is held against
+// other writers: a directory another run holds (FolderBusyError) or a list
+// another program holds (TableInUseError) stops the run before anything is
+// changed. Nothing is caught: an error ends the run at its step, what was
 // done stays done, and the refill is skipped. Each register's way is
 // written to the journal of sent registers (send_journal.h): a No at the
 // summary, and the upload's events; after Yes, a register the journal
 // shows sent within 7 days is sent again only when the operator agrees
 // once more. A journal that fails never stops the run: its failure goes
-// to the window (JournalProblems), which tells it after the run's dialogs. The window is reached
-// only through RunWindow (what the run shows the operator and reads from the window; every step
-// reads the layout check box when it runs), its components through RunServices, whose objects must
-// outlive the run.
+// to the window (JournalProblems), which tells it after the run's dialogs.
+// The window is reached only through RunWindow (what the run shows the
+// operator and reads from the window; every step reads the layout check
+// box when it runs), its components through RunServices, whose objects
+// must outlive the run.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "dbase/query.h"
+#include "platform/folder_lock.h"
 #include "register/import_view.h"
 #include "register/operator_dialogs.h"
 #include "transfer/send_journal.h"
@@ -40,13 +46,15 @@ class RunWindow : public OperatorDialogs, public ImportView, public JournalProbl
 
 // The run's services, owned by the window: the two query objects, the FTP
 // client (with the window's OnWait), the clock of the upload's names and
-// of the journal's lines, and the journal of sent registers.
+// of the journal's lines, the journal of sent registers and the folders'
+// locks.
 struct RunServices {
   Query& Query1;
   Query& Query2;
   FtpClient& ftp;
   const Clock& clock;
   SendJournal& journal;
+  FolderLocks& locks = HostFolderLocks();
 };
 
 // Where the register goes. Fixed when the program is built.

@@ -16,7 +16,9 @@
 #include "platform/file_list.h"
 #include "platform/host_names.h"
 #include "platform/sha256.h"
+#include "platform/folder_lock.h"
 #include "platform/temp_dir.h"
+#include "platform/test_host.h"
 #include "platform/text_file.h"
 #include "register/test_tables.h"
 
@@ -47,8 +49,36 @@ class FakeRunWindow : public RunWindow {
   // program or the operator may do while the window waits.
   std::function<void(const std::string& text)> whileShown;
 
+  // At every message and at the refill: whether another run could have
+  // taken the directory then, whether another program could have written
+  // the first ticked list, and what a file list of the directory showed.
+  std::vector<bool> directoryFree, listFree;
+  std::vector<std::string> listedWhileRunning;
+  void LookAtDirectory() {
+    try {
+      const auto other = HostFolderLocks().Lock(directory);
+      directoryFree.push_back(true);
+    } catch (const FolderBusyError&) {
+      directoryFree.push_back(false);
+    }
+    if (!ticked.empty()) {
+      try {
+        const HeldFile other((fs::path(directory) / ticked[0]).string());
+        listFree.push_back(true);
+      } catch (const std::runtime_error&) {
+        listFree.push_back(false);
+      }
+    }
+    const fs::path current = fs::current_path();
+    FileList list;
+    list.SetDirectory(directory);
+    fs::current_path(current);
+    listedWhileRunning = list.Items();
+  }
+
   DialogAnswer MessageBox(const std::string& text, const std::string& caption,
                           DialogButtons buttons, DialogIcon icon) override {
+    LookAtDirectory();
     shown.push_back({text, caption, buttons, icon});
     if (whileShown) whileShown(text);
     if (answers.empty()) return DialogAnswer::Ok;
@@ -65,7 +95,10 @@ class FakeRunWindow : public RunWindow {
   std::vector<std::string> TickedNames() override { return ticked; }
   bool LayoutFlag() override { return benefit; }
   std::string Directory() override { return directory; }
-  void RefillCheckList() override { ++refills; }
+  void RefillCheckList() override {
+    LookAtDirectory();
+    ++refills;
+  }
   void JournalFailed(const std::string& text) override { journalProblems.push_back(text); }
   std::vector<std::string> journalProblems;
 };
@@ -167,6 +200,93 @@ TEST_F(ProcessingRunTest, TwoBenefitListsSentToARealServerAnswerYes) {
   EXPECT_EQ(window_.refills, 1);
 }
 
+// The run holds its directory from before the first list is changed until
+// the check list is refilled, the summary and the upload included: no
+// other run can take it meanwhile, and no file list shows the lock file.
+TEST_F(ProcessingRunTest, TheDirectoryIsHeldFromTheFirstUpdateToTheRefill) {
+  PyFtpServer ftpd;
+  fs::create_directories(ftpd.Root() / "tmp" / "kvoter");
+  server_.port = std::to_string(ftpd.Port());
+  window_.ticked = {"PENS1.DBF", "PENS2.DBF"};
+  window_.answers = {DialogAnswer::Yes, DialogAnswer::No};
+  int waits = 0;
+  bool freeDuringUpload = true;
+  ftp_.OnWait = [&] {
+    if (waits++ > 0) return;
+    try {
+      const auto other = HostFolderLocks().Lock(window_.directory);
+    } catch (const FolderBusyError& e) {
+      freeDuringUpload = false;
+      EXPECT_EQ(e.what(),
+                "The folder " + window_.directory + " is being processed by another run.");
+    }
+  };
+  ProcessingRun(window_, services_, server_);
+  ASSERT_EQ(window_.shown.size(), 2u);  // the summary, the upload's result
+  EXPECT_GT(waits, 0);
+  EXPECT_FALSE(freeDuringUpload);
+  EXPECT_EQ(window_.directoryFree, (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(window_.listFree, (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(window_.listedWhileRunning,
+            (std::vector<std::string>{"7493.txt", "74931.kkk", "74931.txt", "mrg7493.dbf",
+                                      "PENS1.DBF", "PENS2.DBF", "POSOB1.DBF", "POSOB2.DBF"}));
+  // Let go at the end, and the lock file removed.
+  EXPECT_FALSE(fs::exists(dir_.Path() / kFolderLockFile));
+  EXPECT_NO_THROW(HostFolderLocks().Lock(window_.directory));
+}
+
+// More lists than the engine keeps open at once: the first stays held to
+// the end all the same.
+TEST_F(ProcessingRunTest, EveryTickedListStaysHeldHoweverManyAreTicked) {
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = "LIST" + std::to_string(10 + i) + ".DBF";
+    fs::copy_file(dir_.Path() / "PENS1.DBF", dir_.Path() / name);
+    window_.ticked.push_back(name);
+  }
+  window_.answers = {DialogAnswer::No};
+  ProcessingRun(window_, services_, server_);
+  ASSERT_EQ(window_.shown.size(), 1u);
+  EXPECT_NE(window_.shown[0].text.find(Cp1251("записей - 36\n")), std::string::npos);
+  EXPECT_EQ(window_.listFree, (std::vector<bool>{false, false}));
+}
+
+// Another run holds the directory, or another program one of the ticked
+// lists: the run stops before it changes any list or writes any file.
+// With nothing ticked the run says so first, whatever holds the directory.
+TEST_F(ProcessingRunTest, ADirectoryOrAListHeldElsewhereStopsTheRunBeforeAnyWrite) {
+  const std::string pens2 = (dir_.Path() / "PENS2.DBF").string();
+  const std::string list1 = ReadBytes(dir_.Path() / "PENS1.DBF");
+  const std::string list2 = ReadBytes(dir_.Path() / "PENS2.DBF");
+  {
+    const auto other = HostFolderLocks().Lock(window_.directory);
+    ProcessingRun(window_, services_, server_);
+    ASSERT_EQ(window_.shown.size(), 1u);
+    EXPECT_EQ(window_.shown[0].text, Cp1251("Ни один файл не выбран"));
+
+    window_.ticked = {"PENS1.DBF", "PENS2.DBF"};
+    EXPECT_EQ(MessageOf([&] { ProcessingRun(window_, services_, server_); }),
+              "The folder " + window_.directory + " is being processed by another run.");
+  }
+  {
+    const HeldFile held(pens2);
+    EXPECT_EQ(MessageOf([&] { ProcessingRun(window_, services_, server_); }),
+              "Cannot open table " + pens2 + ": it is in use by another program.");
+  }
+  EXPECT_EQ(ReadBytes(dir_.Path() / "PENS1.DBF"), list1);
+  EXPECT_EQ(ReadBytes(dir_.Path() / "PENS2.DBF"), list2);
+  EXPECT_FALSE(fs::exists(dir_.Path() / "mrg7493.dbf"));
+  EXPECT_FALSE(fs::exists(dir_.Path() / "74931.txt"));
+  EXPECT_EQ(window_.shown.size(), 1u);
+  EXPECT_EQ(window_.refills, 0);
+  EXPECT_FALSE(fs::exists(dir_.Path() / kFolderLockFile));
+
+  // Let go, both are the next run's.
+  window_.answers = {DialogAnswer::No};
+  ProcessingRun(window_, services_, server_);
+  EXPECT_EQ(Column("PENS2.DBF", "LCHET"), "181000,181000,");
+  EXPECT_EQ(window_.refills, 1);
+}
+
 // The register or control file changed while the summary prompt waits for
 // the operator: the run ends with the error naming the file, and the server
 // gets nothing of a register other than the one the summary counted.
@@ -234,6 +354,9 @@ TEST_F(ProcessingRunTest, ATickedTextFileStopsTheRunAtItsUpdate) {
   EXPECT_FALSE(fs::exists(dir_.Path() / "mrg7493.dbf"));
   EXPECT_TRUE(window_.shown.empty());
   EXPECT_EQ(window_.refills, 0);
+  // The failed run let the directory and its lists go.
+  EXPECT_NO_THROW(HostFolderLocks().Lock(window_.directory));
+  EXPECT_NO_THROW(HeldFile((dir_.Path() / "PENS2.DBF").string()));
 }
 
 TEST_F(ProcessingRunTest, AnAmountHoldingAsterisksStopsTheRunAtItsImport) {

@@ -1,9 +1,10 @@
-// The processing run without the window, for the kill test: ticks the one
-// list named on the command line in the directory given, answers No to the
-// upload, and reports its progress on stdout by single letters: "D" when
-// the imports are done and the dump begins, "E" when the register and the
-// control file are written (the summary is shown). Exit 0 after the run,
-// 1 with the message on stderr when it fails.
+// The processing run without the window, for the tests that kill it or run
+// two at once: ticks the one list named on the command line in the
+// directory given, answers No to the upload, and reports its progress on
+// stdout by single letters: "D" when the imports are done and the dump
+// begins, "E" when the register and the control file are written (the
+// summary is shown). Exit 0 after the run; 1 when it fails, with the
+// message on stderr and on stdout after the letter "F".
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
                   ServerSettings{"127.0.0.1", "21"});
   } catch (const Error& e) {
     std::fprintf(stderr, "%s\n", e.what());
+    std::printf("F%s\n", e.what());
     return 1;
   }
   return 0;

@@ -21,6 +21,7 @@
 #include "ftp/ftp_test_server.h"
 #include "platform/codepage.h"
 #include "platform/temp_dir.h"
+#include "platform/test_host.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -187,6 +188,43 @@ TEST_F(WholeRunTest, CommandsDuringARunAreIgnored) {
   EXPECT_EQ(dialogs_->shown.size(), 2u);  // one summary, one result: one run
   EXPECT_EQ(dialogs_->opens, 1);          // the start-up choice only
   EXPECT_EQ(Sent().size(), 2u);
+}
+
+// Two windows on one folder: while this one waits at its summary prompt,
+// a second run there (another process, on another list) is refused and
+// touches nothing, and the server receives the register this window's
+// summary counted.
+TEST_F(WholeRunTest, ASecondRunOnTheFolderWhileTheSummaryIsShownIsRefused) {
+  Open(lists_ / "PENS1.DBF");
+  Tick({"PENS1.DBF"});
+  dialogs_->replies = {DialogAnswer::Yes, DialogAnswer::No};
+  const std::string otherList = ReadBytes(lists_ / "PENS2.DBF");
+  std::string summarised, secondSaid;
+  int secondExit = -2;
+  dialogs_->onMessage = [&] {
+    if (secondExit != -2) return;
+    summarised = ReadBytes(lists_ / "74931.txt");
+    ChildProcess second({KVOTER_RUN_DRIVER, lists_.string(), "PENS2.DBF"}, lists_.string());
+    char c = 0;
+    while (second.ReadLetter(c, 60000)) secondSaid += c;
+    secondExit = second.Wait();
+  };
+  QTest::mouseClick(form_->Button2, Qt::LeftButton);
+
+  EXPECT_EQ(secondExit, 1);
+  EXPECT_EQ(secondSaid, "FThe folder " + lists_.string() + " is being processed by another run.\n");
+  EXPECT_EQ(ReadBytes(lists_ / "PENS2.DBF"), otherList);
+  ASSERT_EQ(dialogs_->shown.size(), 2u);
+  EXPECT_NE(Cp1251ToUtf8(dialogs_->shown[0].text).find("Количество записей - 3\n"),
+            std::string::npos);
+  EXPECT_EQ(summarised.size(), 3u * 210);
+  const std::vector<std::string> sent = Sent();
+  ASSERT_EQ(sent.size(), 2u);
+  for (const auto& name : sent) {
+    if (name.find(".s") != std::string::npos) {
+      EXPECT_EQ(ReadBytes(Inbox() / name), summarised);
+    }
+  }
 }
 
 // Records the caption Button2 shows each time it is painted.
