@@ -42,15 +42,17 @@ std::string VersionText(const BuildInfo& build) {
 std::string AboutCaption() { return Cp1251("О программе"); }
 
 std::vector<std::string> AboutLines(const BuildInfo& build, const ServerSettings& server,
-                                    const WorkFolder& work) {
+                                    const WorkFolder& work, const std::string& journal) {
   // The server the window sends to; its port only when it is not FTP's own.
   std::string address = server.address;
   if (server.port != "21") address += ":" + server.port;
-  return {
+  std::vector<std::string> lines{
       Cp1251("Обработка dbf для kvoter"),
       Cp1251("Версия: ") + build.version,
       Cp1251("Дата сборки: ") + RussianDate(build.date),
       Cp1251("Сервер приёма: ") + address,
       Cp1251("Рабочая папка: ") + HostNameForDisplay(work.folder),
   };
+  if (!journal.empty()) lines.push_back(Cp1251("Журнал отправки: ") + HostNameForDisplay(journal));
+  return lines;
 }

@@ -3,9 +3,9 @@
 // the receiving server fixed inside it and the day it was built (UTC, or
 // the day SOURCE_DATE_EPOCH names). `kvoter --version` prints VersionText,
 // before any window exists; the window's "О программе…" box shows
-// AboutLines, which also name the server and the working folder the window
-// really uses. AboutLines are 1251 texts, one line each; VersionText is
-// ASCII. Pure functions over a BuildInfo.
+// AboutLines, which also name the server, the working folder and the
+// journal of sent registers the window really uses. AboutLines are 1251 texts, one line each;
+// VersionText is ASCII. Pure functions over a BuildInfo.
 #pragma once
 
 #include <string>
@@ -29,5 +29,6 @@ std::string VersionText(const BuildInfo& build = ThisBuild());
 
 // The box's caption, "О программе", and the lines of its text.
 std::string AboutCaption();
+// The journal's line only when `journal` (its path) is given.
 std::vector<std::string> AboutLines(const BuildInfo& build, const ServerSettings& server,
-                                    const WorkFolder& work);
+                                    const WorkFolder& work, const std::string& journal = "");

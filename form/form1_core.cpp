@@ -3,6 +3,7 @@
 #include "form/about.h"
 #include "form/error_dialog.h"
 #include "platform/codepage.h"
+#include "platform/error.h"
 #include "register/text.h"
 
 namespace {
@@ -29,6 +30,7 @@ struct MenuCommand {
 };
 constexpr MenuCommand kMenu[] = {
     {FormCommand::About, "О программе…", &Form1Core::AboutClick},
+    {FormCommand::Journal, "Журнал отправки…", &Form1Core::JournalClick},
 };
 
 // The buttons' clicks.
@@ -56,11 +58,22 @@ std::vector<FormMenuItem> Menu() {
 }
 
 FormSettings DefaultFormSettings() {
-  return {ServerSettings{KVOTER_SERVER_ADDRESS, "21"}, DefaultWorkFolder()};
+  return {ServerSettings{KVOTER_SERVER_ADDRESS, "21"}, DefaultWorkFolder(), DefaultJournalPath()};
+}
+
+std::string DefaultJournalPath() {
+  try {
+    return AccountJournalPath();
+  } catch (const Error&) {
+    return "";
+  }
 }
 
 Form1Core::Form1Core(FormShell shell, FormSettings settings)
-    : OpenDialog1(shell.dialogs), shell_(shell), settings_(std::move(settings)) {
+    : OpenDialog1(shell.dialogs),
+      shell_(shell),
+      settings_(std::move(settings)),
+      journal_(settings_.journal) {
   Button2Action = [this](FormControl) { RunProcessing(); };
   Button4Action = [this](FormControl) { Unpack(); };
 }
@@ -69,6 +82,23 @@ Form1Core::~Form1Core() = default;
 
 void Form1Core::guarded(const std::function<void()>& handler) {
   RunHandler(shell_.dialogs, handler);
+  tellJournalProblem();
+}
+
+void Form1Core::JournalFailed(const std::string& text) {
+  if (journalProblem_.empty()) journalProblem_ = text;
+}
+
+// Not while a command runs (an event dispatched by the upload's waits):
+// the command's own end tells it, after its dialogs.
+void Form1Core::tellJournalProblem() {
+  if (busy_ || journalProblem_.empty()) return;
+  const std::string text = std::move(journalProblem_);
+  journalProblem_.clear();
+  RunHandler(shell_.dialogs, [&] {
+    shell_.dialogs.MessageBox(text, Cp1251("Журнал отправки"), DialogButtons::Ok,
+                              DialogIcon::Warning);
+  });
 }
 
 void Form1Core::Shown() {
@@ -133,9 +163,32 @@ void Form1Core::Button4Click(FormControl Sender) {
 void Form1Core::AboutClick(FormControl) {
   command([this] {
     std::string text;
-    for (const std::string& line : AboutLines(ThisBuild(), settings_.server, settings_.work))
+    for (const std::string& line :
+         AboutLines(ThisBuild(), settings_.server, settings_.work, settings_.journal))
       text += (text.empty() ? "" : "\n") + line;
     shell_.dialogs.MessageBox(text, AboutCaption(), DialogButtons::Ok, DialogIcon::None);
+  });
+}
+
+void Form1Core::JournalClick(FormControl) {
+  command([this] {
+    std::vector<JournalLine> lines;
+    try {
+      lines = journal_.Read();
+    } catch (const Error& e) {
+      JournalFailed(Cp1251("Не удалось прочитать журнал отправки: ") + e.what());
+      return;
+    }
+    TableDialog table{
+        Cp1251("Журнал отправки"),
+        {Cp1251("Дата"), Cp1251("Время"), Cp1251("Событие"), Cp1251("Реестр на сервере"),
+         Cp1251("Записей"), Cp1251("Сумма"), Cp1251("Списки")},
+        {}};
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+      table.rows.push_back({JournalDate(line->when.date), JournalTime(line->when),
+                            SendEventText(line->event), line->registerName, line->recordCount,
+                            line->total, line->lists});
+    shell_.dialogs.ShowTable(table);
   });
 }
 
@@ -154,7 +207,7 @@ void Form1Core::CheckListBox1KeyDown(FormControl Sender, uint16_t& Key, ShiftSta
 }
 
 void Form1Core::RunProcessing() {
-  ProcessingRun(*this, RunServices{Query1, Query2, ftp, clock_}, settings_.server);
+  ProcessingRun(*this, RunServices{Query1, Query2, ftp, clock_, journal_}, settings_.server);
 }
 
 void Form1Core::Unpack() { ExtractArchive(*this, settings_.work, processes_); }

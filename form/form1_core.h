@@ -8,6 +8,8 @@
 // CanClose, an item of the menus it builds from Menu() (the check list's
 // context menu, the window's system menu where there is one) → Chosen. Each entry point runs its
 // handler inside the default error dialog: whatever it raises is shown and the entry point returns.
+// A journal of sent registers that fails is told once after the command's
+// own dialogs (an error's included), in a warning box.
 // While a command runs, further commands are ignored and closing is refused (the upload's waits
 // call ftp.OnWait, which the shell sets to dispatch its events). One thread; the shell's parts must
 // outlive the form.
@@ -36,7 +38,7 @@ using ShiftState = unsigned;
 inline constexpr ShiftState kShiftKey = 1, kAltKey = 2, kCtrlKey = 4;
 
 // The commands of the window's menus, and their captions (1251).
-enum class FormCommand { About };
+enum class FormCommand { About, Journal };
 struct FormMenuItem {
   FormCommand command;
   std::string caption;
@@ -45,10 +47,16 @@ struct FormMenuItem {
 // its system menu.
 std::vector<FormMenuItem> Menu();
 
-// Where the window sends registers and unpacks archives.
+// The account's journal of sent registers; empty when the account has no
+// data folder (every line then fails and is told).
+std::string DefaultJournalPath();
+
+// Where the window sends registers, unpacks archives and journals what it
+// sent (the account's journal unless a test hands in its own).
 struct FormSettings {
   ServerSettings server;
   WorkFolder work = DefaultWorkFolder();
+  std::string journal = DefaultJournalPath();
 };
 // The server fixed when the program is built (port 21), the default folder.
 FormSettings DefaultFormSettings();
@@ -77,6 +85,10 @@ class Form1Core : private RunWindow, private ExtractionWindow {
   // The "О программе" box: the build, the server and the working folder
   // (about.h), unless a command runs.
   void AboutClick(FormControl Sender);
+  // "Журнал отправки…": the journal's lines, newest first, in a table
+  // (date, time, event, register's name, count, total, lists), unless a
+  // command runs.
+  void JournalClick(FormControl Sender);
   // Alt then Z ticks all, Alt then X processes, Alt then C chooses a file;
   // F1 shows the "О программе" box. Every key-down becomes the previous
   // key, also when its shortcut raises. Key is never changed.
@@ -93,6 +105,7 @@ class Form1Core : private RunWindow, private ExtractionWindow {
   bool Busy() const { return busy_; }
   const FormSettings& Settings() const { return settings_; }
   const Clock& LocalClock() const { return clock_; }
+  SendJournal& Journal() { return journal_; }
 
   // The components, in the window's declared order.
   OpenDialog OpenDialog1;
@@ -125,10 +138,15 @@ class Form1Core : private RunWindow, private ExtractionWindow {
   std::string OpenDialogFileName() override;
   FileList& HiddenFileList() override;
   void CopyFileListToCheckList() override;
+  // JournalProblems: the first failure of a command, told after it.
+  void JournalFailed(const std::string& text) override;
+  void tellJournalProblem();
 
   FormShell shell_;
   FormSettings settings_;
   SystemClock clock_;
+  FileSendJournal journal_;
+  std::string journalProblem_;
   HostProcessRunner processes_;
   int32_t previousKey_ = 0;
   bool busy_ = false;

@@ -13,7 +13,10 @@
 
 #include "form/about.h"
 #include "form/scripted_dialogs.h"
+#include "ftp/fault_ftp_server.h"
 #include "ftp/ftp_test_server.h"
+#include "platform/account.h"
+#include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
 #include "platform/temp_dir.h"
@@ -86,13 +89,21 @@ class FormTest : public testing::Test {
   Form1Core& Open(std::deque<std::optional<std::string>> answers,
                   FormSettings settings = DefaultFormSettings()) {
     dialogs_.answers = std::move(answers);
+    settings.journal = Journal();  // the test's own, never the account's
     form_.emplace(FormShell{list_, layout_, progress_, dialogs_}, std::move(settings));
     form_->Shown();
     return *form_;
   }
 
+  std::string Journal() const {
+    return (journalDir_.Path() / "kvoter" / ("journal" + std::to_string(journals_) + ".csv"))
+        .string();
+  }
+
   fs::path start_ = fs::current_path();
   TempDir tmp_{"form_"};
+  TempDir journalDir_{"journal_"};
+  int journals_ = 0;
   fs::path dir_ = tmp_.Path();
   MemoryCheckList list_;
   MemoryLayoutBox layout_;
@@ -296,13 +307,14 @@ TEST_F(FormTest, AFailingShortcutIsReportedAndItsLetterStillBecomesThePreviousKe
 // --- The "О программе" box --------------------------------------------------
 
 TEST_F(FormTest, F1AndTheMenuShowTheAboutBoxWithTheServerAndFolderInUse) {
-  ASSERT_EQ(Menu().size(), 1u);
+  ASSERT_EQ(Menu().size(), 2u);
   EXPECT_EQ(Menu()[0].caption, Cp1251("О программе…"));
+  EXPECT_EQ(Menu()[1].caption, Cp1251("Журнал отправки…"));
   const FormSettings settings{{"127.0.0.1", "2121"}, {dir_.string(), PathOf("unpacked")}};
   const std::string expected = Cp1251("Обработка dbf для kvoter\nВерсия: ") + ThisBuild().version +
                                "\n" + AboutLines(ThisBuild(), settings.server, settings.work)[2] +
                                Cp1251("\nСервер приёма: 127.0.0.1:2121\nРабочая папка: ") +
-                               PathOf("unpacked");
+                               PathOf("unpacked") + Cp1251("\nЖурнал отправки: ") + Journal();
   struct Case {
     const char* what;
     std::function<void(Form1Core&)> act;
@@ -439,6 +451,7 @@ class BusyTest : public FormTest {
   // The form on the samples' folder with PENS1.DBF ticked; its runs are
   // real, its unpacking only counted.
   void OpenOnSamples() {
+    ++journals_;  // each form its own journal: no run here repeats another's send
     Open({PathOf("PENS1.DBF")}, {{"127.0.0.1", std::to_string(ftpd_.Port())}, DefaultWorkFolder()});
     form_->Button2Action = [this](FormControl) {
       ++runs_;
@@ -505,6 +518,125 @@ TEST_F(BusyTest, CommandsAndClosingAreRefusedWhileARunWaitsAndAcceptedAfter) {
       dialogs_.shown.clear();
     }
   }
+}
+
+// --- The journal of sent registers -----------------------------------------
+
+// "Журнал отправки…" shows the journal's lines newest first; the real
+// runs wrote them.
+TEST_F(BusyTest, TheJournalsTableShowsWhatTheRunsDidNewestFirst) {
+  OpenOnSamples();
+  list_.Tick("PENS2.DBF");
+  dialogs_.replies = {DialogAnswer::No};
+  form_->Clicked(FormControl::Button2);
+  list_.Tick("PENS1.DBF");  // the refill dropped the ticks
+  list_.Tick("PENS2.DBF");
+  dialogs_.replies = {DialogAnswer::Yes, DialogAnswer::No};
+  form_->Clicked(FormControl::Button2);
+  ASSERT_EQ(std::distance(fs::directory_iterator(ftpd_.Root() / "tmp" / "kvoter"), {}), 2)
+      << Cp1251ToUtf8(dialogs_.shown.back().text);
+  dialogs_.shown.clear();
+  form_->Chosen(FormCommand::Journal);
+  EXPECT_TRUE(dialogs_.shown.empty());
+  ASSERT_EQ(dialogs_.tables.size(), 1u);
+  const TableDialog& table = dialogs_.tables[0];
+  EXPECT_EQ(table.caption, Cp1251("Журнал отправки"));
+  EXPECT_EQ(table.columns,
+            (std::vector<std::string>{Cp1251("Дата"), Cp1251("Время"), Cp1251("Событие"),
+                                      Cp1251("Реестр на сервере"), Cp1251("Записей"),
+                                      Cp1251("Сумма"), Cp1251("Списки")}));
+  ASSERT_EQ(table.rows.size(), 3u);
+  const std::string events[] = {"передан", "передача начата", "не передан"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(Cp1251ToUtf8(table.rows[i][2]), events[i]);
+    EXPECT_EQ(table.rows[i][4], "5");
+    EXPECT_EQ(table.rows[i][5], "5517.30");
+    EXPECT_EQ(table.rows[i][6], "PENS1.DBF,PENS2.DBF");
+  }
+  EXPECT_EQ(table.rows[0][0], JournalDate(LocalToday()));
+  EXPECT_EQ(table.rows[0][3].substr(0, 4), "7493");
+  EXPECT_EQ(table.rows[2][3], "");
+  EXPECT_FALSE(form_->Busy());
+}
+
+// A journal that cannot be written never stops the payment: the register
+// goes, the run's own dialogs come as ever (an error's included), then one
+// warning box tells it. A journal that cannot be read is told the same way
+// instead of its table.
+TEST_F(BusyTest, AJournalThatFailsIsToldOnceAfterTheRunsDialogsAndThePaymentGoes) {
+  const fs::path folder = journalDir_.Path() / "kvoter";
+  struct Case {
+    const char* name;
+    std::function<bool()> spoil;  // false: not possible here
+  };
+  const Case cases[] = {
+      {"a file where the journal's folder should be",
+       [&] {
+         WriteBytes(folder, "x");
+         return true;
+       }},
+#ifndef _WIN32
+      {"a read-only folder",
+       [&] {
+         fs::create_directories(folder);
+         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+         return CurrentUserId() != 0;  // nothing stops the superuser
+       }},
+#endif
+  };
+  const fs::path inbox = ftpd_.Root() / "tmp" / "kvoter";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(inbox);
+    fs::create_directories(inbox);
+    if (fs::exists(folder)) fs::permissions(folder, fs::perms::owner_all);
+    fs::remove_all(folder);
+    if (!c.spoil()) continue;
+    OpenOnSamples();
+    dialogs_.shown.clear();
+    dialogs_.replies = {DialogAnswer::Yes, DialogAnswer::No};
+    form_->Clicked(FormControl::Button2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(inbox), {}), 2);  // the payment went
+    ASSERT_EQ(dialogs_.shown.size(), 3u);
+    EXPECT_EQ(dialogs_.shown[0].caption, Cp1251("Список"));
+    EXPECT_EQ(dialogs_.shown[1].caption, Cp1251("Результат"));
+    const auto& warning = dialogs_.shown[2];
+    EXPECT_EQ(warning.text.rfind(Cp1251("Не удалось записать журнал отправки: "), 0), 0u)
+        << Cp1251ToUtf8(warning.text);
+    EXPECT_EQ(warning.caption, Cp1251("Журнал отправки"));
+    EXPECT_EQ(warning.buttons, DialogButtons::Ok);
+    EXPECT_EQ(warning.icon, DialogIcon::Warning);
+
+    // A run that ends in an error: its error dialog first, then the warning.
+    form_.reset();
+    {
+      FaultFtpServer gone({});
+      Open({PathOf("PENS1.DBF")},
+           {{"127.0.0.1", std::to_string(gone.Port())}, DefaultWorkFolder()});
+    }
+    form_->Button2Action = [this](FormControl) { form_->RunProcessing(); };
+    list_.Tick("PENS1.DBF");
+    dialogs_.shown.clear();
+    dialogs_.replies = {DialogAnswer::Yes};
+    form_->Clicked(FormControl::Button2);
+    ASSERT_EQ(dialogs_.shown.size(), 4u);
+    EXPECT_EQ(dialogs_.shown[1].text, Cp1251("Не могу зайти на FTP сервер"));
+    EXPECT_EQ(dialogs_.shown[2].text, "Not Connected.");
+    EXPECT_EQ(dialogs_.shown[3].caption, Cp1251("Журнал отправки"));
+    fs::permissions(folder, fs::perms::owner_all);
+  }
+
+  // A folder where the journal should be: it cannot be read; the menu's
+  // item tells so instead of showing a table.
+  fs::remove_all(folder);
+  fs::create_directories(fs::path(Journal()));
+  Open({std::nullopt});
+  dialogs_.shown.clear();
+  form_->Chosen(FormCommand::Journal);
+  EXPECT_TRUE(dialogs_.tables.empty());
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0].text.rfind(Cp1251("Не удалось прочитать журнал отправки: "), 0), 0u);
+  EXPECT_EQ(dialogs_.shown[0].icon, DialogIcon::Warning);
 }
 
 }  // namespace

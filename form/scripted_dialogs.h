@@ -3,8 +3,8 @@
 // operator cancels) and counts the times it was opened; it is added onto
 // any WindowDialogs, so a shell's tests may keep their real message boxes.
 // ScriptedDialogs answers message boxes from a queue too (Ok once it is
-// empty), records each one shown and calls onMessage first, if set. Texts
-// are 1251 bytes.
+// empty), records each one shown and calls onMessage first, if set, and
+// records each table shown. Texts are 1251 bytes.
 #pragma once
 
 #include <deque>
@@ -51,7 +51,10 @@ class ScriptedDialogs : public ScriptedOpenDialog<> {
     return reply;
   }
 
+  void ShowTable(const TableDialog& table) override { tables.push_back(table); }
+
   std::deque<DialogAnswer> replies;
   std::function<void()> onMessage;
   std::vector<Shown> shown;
+  std::vector<TableDialog> tables;
 };

@@ -25,3 +25,11 @@ std::string SystemClock::TimeOfDayText() const {
   std::snprintf(text, sizeof text, "%d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
   return text;
 }
+
+LocalDateTime SystemClock::Now() const {
+  const std::tm local = LocalNow();
+  return {{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
+          local.tm_hour,
+          local.tm_min,
+          local.tm_sec};
+}

@@ -19,4 +19,17 @@ TEST(SystemClock, WritesHoursMinutesAndSecondsSeparatedByColons) {
   EXPECT_TRUE(text[0] != '0' || text.size() == 7) << "no leading zero in the hour";
 }
 
+// Date and time come from one reading of the host's clock: they agree with
+// LocalToday and with the time text read around them.
+TEST(SystemClock, NowIsTheLocalDateAndTime) {
+  const LocalDate before = LocalToday();
+  const LocalDateTime now = SystemClock().Now();
+  const LocalDate after = LocalToday();
+  EXPECT_TRUE(now.date == before || now.date == after);
+  EXPECT_GE(now.date.year, 2024);
+  EXPECT_LT(now.hour, 24);
+  EXPECT_LT(now.minute, 60);
+  EXPECT_LT(now.second, 61);
+}
+
 }  // namespace

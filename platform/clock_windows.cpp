@@ -18,3 +18,9 @@ std::string SystemClock::TimeOfDayText() const {
                 static_cast<unsigned>(local.wMinute), static_cast<unsigned>(local.wSecond));
   return text;
 }
+
+LocalDateTime SystemClock::Now() const {
+  SYSTEMTIME local{};
+  GetLocalTime(&local);
+  return {{local.wYear, local.wMonth, local.wDay}, local.wHour, local.wMinute, local.wSecond};
+}

@@ -61,6 +61,13 @@ class FileSystem {
   // Replaces `to` by `from` in one step: `to` is whole before or after.
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   virtual int Remove(const std::string& path) = 0;
+  // A file that only grows: opened (created when missing, only its owner
+  // may use it where the host has owners) so that every Write goes to its
+  // end, whatever other writers appended meanwhile.
+  virtual int OpenForAppend(const std::string& path, FileHandle& handle) = 0;
+  // What was written through the handle is on the disk when this returns,
+  // not only in the host's caches (fsync, FlushFileBuffers).
+  virtual int Flush(FileHandle handle) = 0;
 
   // Tables: an existing regular file opened for positioned access. Opened
   // for writing, it is held against other writers until closed: POSIX, an

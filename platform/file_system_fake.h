@@ -1,7 +1,7 @@
 // A FileSystem for tests that fails on purpose where the host's file system
 // cannot be made to: after part of a file is written, at the close, at the
 // rename, at the creation of the temporary, at a read, at a table's
-// positioned write or at its growth (a full disk). Everything else goes to
+// positioned write or at its growth (a full disk), at the flush to disk. Everything else goes to
 // the host's file system, so the bytes written before the fault are on disk.
 // A fault applies to every target whose path ends with `target_suffix`
 // (all targets when it is empty).
@@ -17,7 +17,7 @@
 
 class FailingFileSystem : public FileSystem {
  public:
-  enum class FailAt { Nothing, Create, Write, Close, Rename, Read, WriteAt, Reserve };
+  enum class FailAt { Nothing, Create, Write, Close, Rename, Read, WriteAt, Reserve, Flush };
 
   FailAt fail_at = FailAt::Nothing;
   size_t fail_after_bytes = 0;  // for FailAt::Write and FailAt::Read
@@ -55,6 +55,18 @@ class FailingFileSystem : public FileSystem {
   }
 
   int Remove(const std::string& path) override { return real_.Remove(path); }
+
+  int OpenForAppend(const std::string& path, FileHandle& handle) override {
+    if (Applies(path, FailAt::Create)) return Fault(EACCES);
+    const int error = real_.OpenForAppend(path, handle);
+    if (error == 0) Track(handle, path);
+    return error;
+  }
+
+  int Flush(FileHandle handle) override {
+    if (Applies(targets_[handle], FailAt::Flush)) return Fault(EIO);
+    return real_.Flush(handle);
+  }
 
   int OpenForReading(const std::string& path, FileHandle& handle) override {
     const int error = real_.OpenForReading(path, handle);

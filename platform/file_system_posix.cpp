@@ -154,6 +154,25 @@ class PosixFileSystem : public FileSystem {
 
   int Remove(const std::string& path) override { return unlink(path.c_str()) == 0 ? 0 : errno; }
 
+  int OpenForAppend(const std::string& path, FileHandle& handle) override {
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd);
+      return EISDIR;
+    }
+    handle = fd;
+    return 0;
+  }
+
+  int Flush(FileHandle handle) override {
+    for (;;) {
+      if (fsync(Fd(handle)) == 0) return 0;
+      if (errno != EINTR) return errno;
+    }
+  }
+
   int OpenForUpdate(const std::string& path, bool write, FileHandle& handle) override {
     const int fd = open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (fd < 0) return errno;

@@ -136,6 +136,24 @@ class WindowsFileSystem : public FileSystem {
     return Open(path, GENERIC_READ, handle);
   }
 
+  // Append access alone: the system writes each WriteFile at the end.
+  int OpenForAppend(const std::string& path, FileHandle& handle) override {
+    const std::wstring wide = WideName(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      return EISDIR;
+    const HANDLE h = CreateFileW(
+        wide.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return LastError();
+    handle = Of(h);
+    return 0;
+  }
+
+  int Flush(FileHandle handle) override {
+    return FlushFileBuffers(Handle(handle)) ? 0 : LastError();
+  }
+
   int Read(FileHandle handle, char* data, size_t capacity, size_t& got) override {
     DWORD done = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(capacity, kMaxChunk));

@@ -5,6 +5,7 @@
 #include "platform/bytes.h"
 #include "platform/codepage.h"
 #include "platform/host_names.h"
+#include "platform/sha256.h"
 #include "register/combined_table.h"
 #include "register/dump.h"
 #include "register/register_writer.h"
@@ -25,7 +26,29 @@ class ReleaseTablesAtEnd {
   ~ReleaseTablesAtEnd() { CloseCachedTables(); }
 };
 
+// What every journal line of this register says about it.
+JournalLine AboutRegister(RunWindow& window, const std::vector<std::string>& ticked,
+                          const RegisterSummary& result) {
+  JournalLine about;
+  about.recordCount = std::to_string(result.RecordCount);
+  about.total = result.TotalText;
+  about.directory = HostNameForDisplay(window.Directory());
+  for (const auto& list : ticked)
+    about.lists += (about.lists.empty() ? "" : ",") + HostNameForDisplay(list);
+  about.registerSha = Sha256Hex(result.Digests.Register);
+  about.controlSha = Sha256Hex(result.Digests.Control);
+  return about;
+}
+
 }  // namespace
+
+std::string RepeatQuestion(const JournalLine& sent) {
+  return Cp1251("Этот реестр уже передан ") + JournalDate(sent.when.date) + Cp1251(" в ") +
+         JournalTime(sent.when) + Cp1251(" как ") + sent.registerName +
+         Cp1251(".\nПередать его ещё раз?");
+}
+
+std::string RepeatCaption() { return Cp1251("Повторная передача"); }
 
 void ProcessingRun(RunWindow& window, const RunServices& services, const ServerSettings& server) {
   const std::vector<std::string> ticked = window.TickedNames();
@@ -62,10 +85,19 @@ void ProcessingRun(RunWindow& window, const RunServices& services, const ServerS
   const std::string summary = Cp1251("Данные по списку:\nКоличество записей - ") +
                               std::to_string(result.RecordCount) + Cp1251("\nОбщая сумма - ") +
                               result.TotalText + Cp1251("\nПередать Список в АС ТЛК?");
-  if (window.MessageBox(summary, Cp1251("Список"), DialogButtons::YesNo, DialogIcon::None) ==
+  SendRecord record(services.journal, window, services.clock,
+                    AboutRegister(window, ticked, result));
+  if (window.MessageBox(summary, Cp1251("Список"), DialogButtons::YesNo, DialogIcon::None) !=
       DialogAnswer::Yes) {
+    record.Note(SendEvent::NotSent);
+  } else if (const auto earlier = record.EarlierSend();
+             earlier && window.MessageBox(RepeatQuestion(*earlier), RepeatCaption(),
+                                          DialogButtons::YesNoDefaultNo,
+                                          DialogIcon::Warning) != DialogAnswer::Yes) {
+    record.Note(SendEvent::RepeatCancelled);
+  } else {
     SendRegister(services.ftp, window, services.clock, server.address, "kvoter", "kvoter",
-                 "74931.txt", "//tmp//kvoter", server.port, result.Digests);
+                 "74931.txt", "//tmp//kvoter", server.port, result.Digests, &record);
   }
   window.RefillCheckList();
 }

@@ -8,12 +8,15 @@
 #include <functional>
 #include <sstream>
 
+#include "ftp/fault_ftp_server.h"
 #include "ftp/ftp_client.h"
 #include "ftp/ftp_test_server.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/file_list.h"
 #include "platform/folder_lock.h"
+#include "platform/host_names.h"
+#include "platform/sha256.h"
 #include "platform/temp_dir.h"
 #include "platform/test_host.h"
 #include "platform/text_file.h"
@@ -27,6 +30,7 @@ struct Shown {
   std::string text;
   std::string caption;
   DialogButtons buttons;
+  DialogIcon icon;
 };
 
 // The window as the run sees it, held in memory: ticks, the layout box,
@@ -73,9 +77,9 @@ class FakeRunWindow : public RunWindow {
   }
 
   DialogAnswer MessageBox(const std::string& text, const std::string& caption,
-                          DialogButtons buttons, DialogIcon) override {
+                          DialogButtons buttons, DialogIcon icon) override {
     LookAtDirectory();
-    shown.push_back({text, caption, buttons});
+    shown.push_back({text, caption, buttons, icon});
     if (whileShown) whileShown(text);
     if (answers.empty()) return DialogAnswer::Ok;
     const DialogAnswer a = answers.front();
@@ -95,6 +99,8 @@ class FakeRunWindow : public RunWindow {
     LookAtDirectory();
     ++refills;
   }
+  void JournalFailed(const std::string& text) override { journalProblems.push_back(text); }
+  std::vector<std::string> journalProblems;
 };
 
 class ProcessingRunTest : public ::testing::Test {
@@ -125,7 +131,10 @@ class ProcessingRunTest : public ::testing::Test {
   Query query1_, query2_;
   FtpClient ftp_;
   FakeClock clock_{"14:05:37"};
-  RunServices services_{query1_, query2_, ftp_, clock_};
+  // Each test's own journal, never the account's.
+  TempDir journalDir_;
+  FileSendJournal journal_{(journalDir_.Path() / "kvoter" / "journal.csv").string()};
+  RunServices services_{query1_, query2_, ftp_, clock_, journal_};
   ServerSettings server_;
 };
 
@@ -440,6 +449,211 @@ TEST_F(ProcessingRunTest, AListNamedWithAnApostropheGoesThroughTheRun) {
   ASSERT_EQ(window_.shown.size(), 1u);
   EXPECT_NE(window_.shown[0].text.find(Cp1251("записей - 5\n")), std::string::npos);
   EXPECT_EQ(window_.refills, 1);
+}
+
+// The journal of sent registers, written by the whole chain: the real
+// engine, register and upload, pyftpdlib or a scripted server for the
+// faults. Each way a register takes leaves its lines, and the run's own
+// dialogs stay as they are.
+class JournalRunTest : public ProcessingRunTest {
+ protected:
+  void SetUp() override {
+    ProcessingRunTest::SetUp();
+    fs::create_directories(Inbox());
+    server_.port = std::to_string(ftpd_.Port());
+    window_.ticked = {"PENS1.DBF", "PENS2.DBF"};
+  }
+  fs::path Inbox() const { return ftpd_.Root() / "tmp" / "kvoter"; }
+  size_t Received() const {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(Inbox()), {}));
+  }
+  // Events and messages of the journal's lines, as UTF-8.
+  std::vector<std::string> Events() {
+    std::vector<std::string> events;
+    for (const JournalLine& line : journal_.Read())
+      events.push_back(Cp1251ToUtf8(SendEventText(line.event)) +
+                       (line.message.empty() ? "" : " / " + Cp1251ToUtf8(line.message)));
+    return events;
+  }
+  std::string RegisterSha() { return Sha256Hex(Sha256Of(ReadBytes(dir_.Path() / "74931.txt"))); }
+  void Run(std::deque<DialogAnswer> answers) {
+    window_.answers = std::move(answers);
+    window_.shown.clear();
+    ProcessingRun(window_, services_, server_);
+  }
+
+  PyFtpServer ftpd_;
+};
+
+TEST_F(JournalRunTest, EveryWayOfARegisterLeavesItsLines) {
+  const std::string summary = Cp1251(
+      "Данные по списку:\nКоличество записей - 5\nОбщая сумма - 5517.30\nПередать Список в АС "
+      "ТЛК?");
+  // No at the summary.
+  Run({DialogAnswer::No});
+  EXPECT_EQ(Events(), (std::vector<std::string>{"не передан"}));
+  // Sent: "передан" is on the disk before the result is shown.
+  std::vector<std::string> atTheResult;
+  window_.whileShown = [&](const std::string& text) {
+    if (text.find(Cp1251("Скопирован")) != std::string::npos) atTheResult = Events();
+  };
+  Run({DialogAnswer::Yes, DialogAnswer::No});
+  window_.whileShown = nullptr;
+  const std::vector<std::string> sent{"не передан", "передача начата", "передан"};
+  EXPECT_EQ(atTheResult, sent);
+  EXPECT_EQ(Events(), sent);
+  ASSERT_EQ(window_.shown.size(), 2u);  // the summary and the result, as ever
+  EXPECT_EQ(window_.shown[0].text, summary);
+  EXPECT_EQ(window_.shown[1].caption, Cp1251("Результат"));
+  EXPECT_EQ(Received(), 2u);
+
+  const std::vector<JournalLine> lines = journal_.Read();
+  ASSERT_EQ(lines.size(), 3u);
+  JournalLine expected;
+  expected.when = clock_.Now();
+  expected.event = SendEvent::Sent;
+  expected.registerName = "74930537.s05";
+  expected.controlName = "74930537.k05";
+  expected.recordCount = "5";
+  expected.total = "5517.30";
+  expected.directory = HostNameForDisplay(dir_.Path().string());
+  expected.lists = "PENS1.DBF,PENS2.DBF";
+  expected.registerSha = RegisterSha();
+  expected.controlSha = Sha256Hex(Sha256Of(ReadBytes(dir_.Path() / "74931.kkk")));
+  EXPECT_EQ(lines[2], expected);
+  EXPECT_EQ(lines[1].registerName, "74930537.s05");  // started: both names known
+  EXPECT_EQ(lines[0].registerName, "");              // not sent: no names
+  EXPECT_EQ(lines[0].registerSha, expected.registerSha);
+
+  // The login fails (nobody listens): the caught error and the one that
+  // ends the upload. A changed clock gives a new register name; the lists
+  // are the same, so the guard asks first, and Yes goes on.
+  clock_.Set("15:10:20", clock_.Now());
+  uint16_t closedPort = 0;
+  {
+    FaultFtpServer gone({});
+    closedPort = gone.Port();
+  }
+  server_.port = std::to_string(closedPort);
+  EXPECT_EQ(MessageOf([&] { Run({DialogAnswer::Yes, DialogAnswer::Yes}); }), "Not Connected");
+  const std::vector<std::string> events = Events();
+  ASSERT_EQ(events.size(), 6u);
+  EXPECT_EQ(events[3], "передача начата");
+  EXPECT_EQ(events[4].rfind("ошибка / вход на сервер: ", 0), 0u) << events[4];
+  EXPECT_EQ(events[5], "ошибка / смена папки: Not Connected");
+  EXPECT_EQ(journal_.Read()[5].registerName, "74931020.s10");
+
+  // The register's upload refused.
+  FaultScript script;
+  script.replies["STOR"] = {"553 Could not create file."};
+  FaultFtpServer refusing(script);
+  server_.port = std::to_string(refusing.Port());
+  const std::string error = MessageOf([&] { Run({DialogAnswer::Yes, DialogAnswer::Yes}); });
+  EXPECT_NE(error.find("553"), std::string::npos) << error;
+  EXPECT_EQ(Events().back(), "ошибка / передача реестра: " + Cp1251ToUtf8(error));
+  EXPECT_EQ(Events()[Events().size() - 2], "передача начата");
+  EXPECT_TRUE(window_.journalProblems.empty());
+
+#ifndef _WIN32
+  // An independent reader: python3's csv module, code page 1251, ";".
+  const std::string script_ =
+      "import csv,sys\n"
+      "with open(sys.argv[1], encoding='cp1251', newline='') as f:\n"
+      "  for row in csv.reader(f, delimiter=';'):\n"
+      "    print('|'.join(row))\n";
+  const std::string command = "python3 -c \"$KVOTER_CSV\" '" +
+                              (journalDir_.Path() / "kvoter" / "journal.csv").string() + "'";
+  SetEnvironment("KVOTER_CSV", script_);
+  std::string read;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) read.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0);
+  }
+  std::istringstream rows(read);
+  std::vector<std::string> row;
+  for (std::string text; std::getline(rows, text);) row.push_back(text);
+  ASSERT_EQ(row.size(), 1u + 8u) << read;
+  EXPECT_EQ(row[0],
+            "Дата|Время|Событие|Реестр на сервере|Контрольный файл на сервере|Записей|Сумма|"
+            "Папка|Списки|SHA-256 реестра|SHA-256 контрольного файла|Сообщение");
+  EXPECT_EQ(row[3], "14.12.2026|14:05:37|передан|74930537.s05|74930537.k05|5|5517.30|" +
+                        Cp1251ToUtf8(expected.directory) + "|PENS1.DBF,PENS2.DBF|" +
+                        expected.registerSha + "|" + expected.controlSha + "|");
+#endif
+}
+
+// The same lists again within 7 days: the operator is asked before the
+// connection; No sends nothing and is journaled, Yes sends. After 8 days,
+// or for another register, nobody asks.
+TEST_F(JournalRunTest, TheSameRegisterWithinSevenDaysIsSentAgainOnlyOnAYes) {
+  Run({DialogAnswer::Yes, DialogAnswer::No});
+  ASSERT_EQ(Received(), 2u);
+
+  clock_.Set("16:20:00", {{2026, 12, 20}, 16, 20, 0});
+  Run({DialogAnswer::Yes, DialogAnswer::No});
+  ASSERT_EQ(window_.shown.size(), 2u);
+  EXPECT_EQ(window_.shown[1].caption, Cp1251("Повторная передача"));
+  EXPECT_EQ(window_.shown[1].text,
+            Cp1251("Этот реестр уже передан 14.12.2026 в 14:05:37 как 74930537.s05.\n"
+                   "Передать его ещё раз?"));
+  EXPECT_EQ(window_.shown[1].buttons, DialogButtons::YesNoDefaultNo);
+  EXPECT_EQ(window_.shown[1].icon, DialogIcon::Warning);
+  EXPECT_EQ(Received(), 2u);  // nothing new on the server
+  EXPECT_EQ(Events().back(), "повтор отменён");
+  EXPECT_EQ(window_.refills, 2);  // the run went on to its refill
+  EXPECT_TRUE(fs::exists(dir_.Path() / "7493.txt"));
+
+  Run({DialogAnswer::Yes, DialogAnswer::Yes, DialogAnswer::No});
+  ASSERT_EQ(window_.shown.size(), 3u);
+  EXPECT_EQ(window_.shown[1].caption, Cp1251("Повторная передача"));
+  EXPECT_EQ(window_.shown[2].caption, Cp1251("Результат"));
+  EXPECT_EQ(Received(), 4u);  // 74932000.s20 and .k20 beside the first two
+
+  // 8 days after the last send: no question.
+  clock_.Set("16:21:00", {{2026, 12, 28}, 16, 21, 0});
+  Run({DialogAnswer::Yes, DialogAnswer::No});
+  ASSERT_EQ(window_.shown.size(), 2u);
+  EXPECT_EQ(window_.shown[1].caption, Cp1251("Результат"));
+  EXPECT_EQ(Received(), 6u);
+
+  // Another register (one list of the two): another digest, no question.
+  clock_.Set("16:22:00", {{2026, 12, 28}, 16, 22, 0});
+  window_.ticked = {"PENS1.DBF"};
+  Run({DialogAnswer::Yes, DialogAnswer::No});
+  ASSERT_EQ(window_.shown.size(), 2u);
+  EXPECT_EQ(window_.shown[1].caption, Cp1251("Результат"));
+  EXPECT_EQ(Received(), 8u);
+  EXPECT_TRUE(window_.journalProblems.empty());
+}
+
+// A "передан" line cut short by a power loss is left out: the guard does
+// not see it, and the lines written after it are read.
+TEST_F(JournalRunTest, ASentLineCutShortIsLeftOut) {
+  Run({DialogAnswer::Yes, DialogAnswer::No});
+  const fs::path file = journalDir_.Path() / "kvoter" / "journal.csv";
+  const std::string bytes = ReadBytes(file);
+  WriteBytes(file, bytes.substr(0, bytes.size() - 40));  // into the control file's digest
+  EXPECT_EQ(Events(), (std::vector<std::string>{"передача начата"}));
+  clock_.Set("14:06:00", clock_.Now());
+  Run({DialogAnswer::Yes, DialogAnswer::No});
+  ASSERT_EQ(window_.shown.size(), 2u);
+  EXPECT_EQ(window_.shown[1].caption, Cp1251("Результат"));
+  EXPECT_EQ(Events(), (std::vector<std::string>{"передача начата", "передача начата", "передан"}));
+}
+
+// A journal that cannot be written never stops the payment: the register
+// goes, the dialogs are the run's own, and the failure goes to the window
+// once per failed line, in the operator's words.
+TEST_F(JournalRunTest, AJournalThatCannotBeWrittenDoesNotStopThePayment) {
+  WriteBytes(journalDir_.Path() / "kvoter", "a file where the journal's folder should be");
+  Run({DialogAnswer::Yes, DialogAnswer::No});
+  EXPECT_EQ(Received(), 2u);
+  ASSERT_EQ(window_.shown.size(), 2u);
+  EXPECT_EQ(window_.shown[1].caption, Cp1251("Результат"));
+  ASSERT_FALSE(window_.journalProblems.empty());
+  for (const std::string& text : window_.journalProblems)
+    EXPECT_EQ(text.rfind(Cp1251("Не удалось записать журнал отправки: "), 0), 0u) << text;
 }
 
 }  // namespace

@@ -45,11 +45,25 @@ class DriverWindow : public RunWindow {
   bool LayoutFlag() override { return false; }
   std::string Directory() override { return directory_; }
   void RefillCheckList() override {}
+  void JournalFailed(const std::string& text) override {
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
 
  private:
   std::string directory_;
   std::string list_;
   int position_ = 0;
+};
+
+// The driver's journal lives as long as the run: it journals nothing to
+// any account.
+class MemoryJournal : public SendJournal {
+ public:
+  void Append(const JournalLine& line) override { lines_.push_back(line); }
+  std::vector<JournalLine> Read() override { return lines_; }
+
+ private:
+  std::vector<JournalLine> lines_;
 };
 
 }  // namespace
@@ -67,7 +81,8 @@ int main(int argc, char** argv) {
     Query query1, query2;
     FtpClient ftp;
     const FakeClock clock("12:00:00");
-    ProcessingRun(window, RunServices{query1, query2, ftp, clock},
+    MemoryJournal journal;
+    ProcessingRun(window, RunServices{query1, query2, ftp, clock, journal},
                   ServerSettings{"127.0.0.1", "21"});
   } catch (const Error& e) {
     std::fprintf(stderr, "%s\n", e.what());

@@ -41,6 +41,17 @@ std::string ReadUnchanged(const std::string& name, const Sha256Digest& written) 
   return bytes;
 }
 
+// The text of the error being handled.
+std::string CurrentErrorText() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
 }  // namespace
 
 RemoteNames MakeRemoteNames(std::string timeText) {
@@ -57,34 +68,60 @@ RemoteNames MakeRemoteNames(std::string timeText) {
 
 void SendRegister(FtpClient& ftp, OperatorDialogs& dialogs, const Clock& clock, std::string host,
                   std::string user, std::string password, std::string localName,
-                  std::string remoteDir, std::string port, const WrittenDigests& written) {
+                  std::string remoteDir, std::string port, const WrittenDigests& written,
+                  SendRecord* record) {
+  // A failure of a step is journaled with the step's name, then goes on as
+  // before: raised, or shown by its guard.
+  const auto failed = [&](const char* step) {
+    if (record) record->Note(SendEvent::Failed, Cp1251(step) + ": " + CurrentErrorText());
+  };
+  const auto step = [&](const char* name, const auto& action) {
+    try {
+      action();
+    } catch (...) {
+      failed(name);
+      throw;
+    }
+  };
+
   ftp.Vendor = 2411;
   ftp.Host = host;
-  ftp.Port = StrToInt(port);
+  step("порт", [&] { ftp.Port = StrToInt(port); });
   ftp.ReportLevel = 1;
   ftp.TimeOut = 5000;
   ftp.UserID = user;
   ftp.Password = password;
 
   RemoteNames names = MakeRemoteNames(clock.TimeOfDayText());
+  if (record) record->SetRemoteNames(names.registerName, names.controlName);
 
-  const std::string registerBytes = ReadUnchanged(localName, written.Register);
-  const std::string controlBytes = ReadUnchanged(kControlFile, written.Control);
+  std::string registerBytes, controlBytes;
+  step("чтение файлов", [&] {
+    registerBytes = ReadUnchanged(localName, written.Register);
+    controlBytes = ReadUnchanged(kControlFile, written.Control);
+  });
 
+  if (record) record->Note(SendEvent::Started);
   try {
     ftp.Connect();
   } catch (...) {
+    failed("вход на сервер");
     ShowOk(dialogs, "Не могу зайти на FTP сервер");
   }
-  ftp.ChangeDir(remoteDir);
-  ftp.Mode(3);
-  ftp.Upload(localName, registerBytes, names.registerName);
-  ftp.Upload(kControlFile, controlBytes, names.controlName);
+  step("смена папки", [&] { ftp.ChangeDir(remoteDir); });
+  step("режим передачи", [&] { ftp.Mode(3); });
+  step("передача реестра", [&] { ftp.Upload(localName, registerBytes, names.registerName); });
+  step("передача контрольного файла",
+       [&] { ftp.Upload(kControlFile, controlBytes, names.controlName); });
 
+  const char* closing = "выход с сервера";
   try {
     ftp.Disconnect();
+    if (record) record->Note(SendEvent::Sent);
+    closing = "сообщение о результате";
     OfferToDeleteDump(dialogs, names.registerName);
   } catch (...) {
+    failed(closing);
     ShowOk(dialogs, "Не выйти с FTP сервера");
   }
 }

@@ -8,7 +8,12 @@
 // logout are guarded (each shows its fixed message); a bad port text
 // (ConvertError) and any failure between them (FtpError, InOutError) leave
 // SendRegister, the client then possibly still connected, so that the next
-// call goes on over the same connection.
+// call goes on over the same connection. With a `record`, its events go to
+// the journal of sent registers: "передача начата" just before the
+// connection (with both remote names), "передан" once both uploads and the
+// disconnect have returned (before the result is shown), and "ошибка" with
+// the step and the error's text for every error that ends the upload or
+// that a guard catches; the exchange and the dialogs stay as they are.
 #pragma once
 
 #include <string>
@@ -17,6 +22,7 @@
 #include "platform/clock.h"
 #include "register/operator_dialogs.h"
 #include "register/register_writer.h"
+#include "transfer/send_journal.h"
 
 struct RemoteNames {
   std::string registerName;  // "7493" + minutes and seconds + ".s" + minutes
@@ -28,4 +34,5 @@ RemoteNames MakeRemoteNames(std::string timeText);
 
 void SendRegister(FtpClient& ftp, OperatorDialogs& dialogs, const Clock& clock, std::string host,
                   std::string user, std::string password, std::string localName,
-                  std::string remoteDir, std::string port, const WrittenDigests& written);
+                  std::string remoteDir, std::string port, const WrittenDigests& written,
+                  SendRecord* record = nullptr);

@@ -323,7 +323,7 @@ TEST_F(SendRegisterTest, FailuresBetweenLoginAndLogoutLeaveWithTheErrorAndShowNo
 TEST_F(SendRegisterTest, AServerThatRepliesCompleteWithoutClosingTheDataCleanlyIsNoSuccess) {
   registerBytes_ = AwkwardBytes(1050);  // leaves in one piece, before the server misbehaves
   work_.Write("74931.txt", registerBytes_);
-  written_.Register = Sha256Of(registerBytes_);
+  written_.Register = Sha256Of(registerBytes_);  // as the register step would have kept it
   struct Row {
     const char* name;
     DataFault fault;

@@ -11,12 +11,17 @@
 
 class QWidget;
 
+// The table in a modal QDialog over `parent` (object name "TableDialog"):
+// a read-only QTableWidget and the button "Закрыть".
+void ShowTableDialog(QWidget* parent, const TableDialog& table);
+
 class QtWindowDialogs : public WindowDialogs {
  public:
   explicit QtWindowDialogs(QWidget* parent) : parent_(parent) {}
   bool OpenFile(std::string& path) override;
   DialogAnswer MessageBox(const std::string& text, const std::string& caption,
                           DialogButtons buttons, DialogIcon icon) override;
+  void ShowTable(const TableDialog& table) override { ShowTableDialog(parent_, table); }
 
  private:
   QWidget* parent_;

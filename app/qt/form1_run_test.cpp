@@ -50,7 +50,8 @@ class WholeRunTest : public testing::Test {
     dialogs->answers = {chosen.string()};
     dialogs_ = dialogs.get();
     FormSettings settings{{"127.0.0.1", std::to_string(ftpd_.Port())},
-                          {dir_.Path().string(), (dir_.Path() / "pen").string()}};
+                          {dir_.Path().string(), (dir_.Path() / "pen").string()},
+                          (dir_.Path() / "journal" / "journal.csv").string()};
     form_ = std::make_unique<TForm1>(std::move(dialogs), settings);
     form_->show();
   }

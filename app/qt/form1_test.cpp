@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -452,14 +453,16 @@ TEST(AboutBoxTest, TheCheckListsMenuAndF1ShowTheBuildTheServerAndTheWorkingFolde
   auto dialogs = std::make_unique<ScriptedOpenDialog<QtWindowDialogs>>(nullptr);
   dialogs->answers = {(dir.Path() / "a.dbf").string()};
   const fs::path work = dir.Path() / "unpacked";
-  TForm1 form(std::move(dialogs), {{"10.1.2.3", "21"}, {dir.Path().string(), work.string()}});
+  const std::string journal = (dir.Path() / "journal" / "journal.csv").string();
+  TForm1 form(std::move(dialogs),
+              {{"10.1.2.3", "21"}, {dir.Path().string(), work.string()}, journal});
   form.show();
   QApplication::setActiveWindow(&form);
   ASSERT_EQ(form.CheckListBox1->Count(), 1);
-  const QString expected =
-      Cp1251ToQString(Cp1251("Обработка dbf для kvoter\nВерсия: ") + ThisBuild().version + "\n" +
-                      AboutLines(ThisBuild(), {}, {})[2] +
-                      Cp1251("\nСервер приёма: 10.1.2.3\nРабочая папка: ") + work.string());
+  const QString expected = Cp1251ToQString(
+      Cp1251("Обработка dbf для kvoter\nВерсия: ") + ThisBuild().version + "\n" +
+      AboutLines(ThisBuild(), {}, {})[2] + Cp1251("\nСервер приёма: 10.1.2.3\nРабочая папка: ") +
+      work.string() + Cp1251("\nЖурнал отправки: ") + journal);
 
   struct Box {
     bool seen = false;
@@ -493,7 +496,8 @@ TEST(AboutBoxTest, TheCheckListsMenuAndF1ShowTheBuildTheServerAndTheWorkingFolde
   QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
   QApplication::sendEvent(viewport, &rightClick);
   EXPECT_TRUE(menuSeen);
-  EXPECT_EQ(items, QStringList{QString::fromUtf8("О программе…")});
+  EXPECT_EQ(items, (QStringList{QString::fromUtf8("О программе…"),
+                                QString::fromUtf8("Журнал отправки…")}));
   EXPECT_TRUE(fromMenu.seen);
   EXPECT_EQ(fromMenu.title, QString::fromUtf8("О программе"));
   EXPECT_EQ(fromMenu.text, expected);
@@ -507,6 +511,90 @@ TEST(AboutBoxTest, TheCheckListsMenuAndF1ShowTheBuildTheServerAndTheWorkingFolde
   EXPECT_EQ(fromF1.text, expected);
   EXPECT_EQ(form.PreviousKey(), 112);
   EXPECT_EQ(form.CheckListBox1->Count(), 1);
+}
+
+// "Журнал отправки…" in the check list's context menu (a right click, the
+// item chosen with the keys) opens the real table over the window: the
+// journal's lines newest first, read only, closed by "Закрыть".
+TEST(JournalTableTest, TheCheckListsMenuOpensTheJournalNewestFirst) {
+  struct Back {
+    fs::path start = fs::current_path();
+    ~Back() { fs::current_path(start); }
+  } back;
+  TempDir dir("journal_");
+  std::ofstream(dir.Path() / "a.dbf") << "x";
+  const std::string path = (dir.Path() / "kvoter" / "journal.csv").string();
+  FileSendJournal journal(path);
+  for (int minute : {5, 6}) {
+    JournalLine line;
+    line.when = {{2026, 12, 14}, 9, minute, 7};
+    line.event = minute == 5 ? SendEvent::NotSent : SendEvent::Sent;
+    line.registerName = minute == 5 ? "" : "74930607.s06";
+    line.recordCount = "5";
+    line.total = "5517.30";
+    line.lists = "PENS1.DBF,PENS2.DBF";
+    journal.Append(line);
+  }
+  auto dialogs = std::make_unique<ScriptedOpenDialog<QtWindowDialogs>>(nullptr);
+  dialogs->answers = {(dir.Path() / "a.dbf").string()};
+  TForm1 form(std::move(dialogs), {{"127.0.0.1", "21"}, {dir.Path().string(), ""}, path});
+  form.show();
+  QApplication::setActiveWindow(&form);
+
+  bool menuSeen = false, tableSeen = false;
+  QString title;
+  std::vector<QStringList> rows;
+  QStringList columns;
+  bool editable = true;
+  WhenShown(
+      menuSeen, [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); },
+      [](QWidget& shown) {
+        QTest::keyClick(&shown, Qt::Key_Down);
+        QTest::keyClick(&shown, Qt::Key_Down);
+        QTest::keyClick(&shown, Qt::Key_Return);
+      });
+  WhenShown(
+      tableSeen,
+      [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal && modal->objectName() == QLatin1String("TableDialog") ? modal : nullptr;
+      },
+      [&](QWidget& shown) {
+        title = shown.windowTitle();
+        auto* grid = shown.findChild<QTableWidget*>();
+        if (grid == nullptr) return;
+        editable = grid->editTriggers() != QAbstractItemView::NoEditTriggers;
+        for (int c = 0; c < grid->columnCount(); ++c)
+          columns << grid->horizontalHeaderItem(c)->text();
+        for (int r = 0; r < grid->rowCount(); ++r) {
+          QStringList row;
+          for (int c = 0; c < grid->columnCount(); ++c)
+            row << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
+          rows.push_back(row);
+        }
+        for (auto* button : shown.findChildren<QPushButton*>())
+          if (button->text() == QString::fromUtf8("Закрыть"))
+            QTest::mouseClick(button, Qt::LeftButton);
+      });
+  QWidget* viewport = form.CheckListBox1->viewport();
+  const QPoint at = form.CheckListBox1->visualItemRect(form.CheckListBox1->item(0)).center();
+  QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+  QApplication::sendEvent(viewport, &rightClick);
+  EXPECT_TRUE(menuSeen);
+  ASSERT_TRUE(tableSeen);
+  EXPECT_EQ(title, QString::fromUtf8("Журнал отправки"));
+  EXPECT_FALSE(editable);
+  EXPECT_EQ(
+      columns,
+      QString::fromUtf8("Дата|Время|Событие|Реестр на сервере|Записей|Сумма|Списки").split('|'));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].join('|'),
+            QString::fromUtf8("14.12.2026|09:06:07|передан|74930607.s06|5|5517.30|"
+                              "PENS1.DBF,PENS2.DBF"));
+  EXPECT_EQ(rows[1].join('|'),
+            QString::fromUtf8("14.12.2026|09:05:07|не передан||5|5517.30|PENS1.DBF,PENS2.DBF"));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // closed
+  EXPECT_FALSE(form.Busy());
 }
 
 }  // namespace

@@ -112,8 +112,11 @@ class OperatorJob : public testing::Test {
     for (const char* f : {"PENS1.DBF", "PENS2.DBF", "POSOB.ARJ"})
       fs::copy_file(samples / f, dir_.Path() / f);
     WriteBytes(dir_.Path() / "NOTES.TXT", "not an archive\r\n");
-    // As the program starts: Qt's own texts in Russian.
+    // As the program starts: Qt's own texts in Russian. The account's
+    // journal in a folder of the test's own, so that no earlier run's
+    // sends are taken for this one's.
     ASSERT_TRUE(InstallQtRussianTexts(translator_));
+    SetEnvironment("XDG_DATA_HOME", accountData_.Path().string());
     form_ = std::make_unique<TForm1>();
   }
   void TearDown() override {
@@ -147,6 +150,7 @@ class OperatorJob : public testing::Test {
 
   fs::path start_ = fs::current_path();
   TempDir dir_;
+  TempDir accountData_{"account_"};
   QTranslator translator_;
   std::unique_ptr<TForm1> form_;
   Operator operator_;

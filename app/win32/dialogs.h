@@ -18,6 +18,9 @@ class Win32WindowDialogs : public WindowDialogs {
   bool OpenFile(std::string& path) override;
   DialogAnswer MessageBox(const std::string& text, const std::string& caption,
                           DialogButtons buttons, DialogIcon icon) override;
+  // A modal dialog (class "#32770") with a report-view ListView and the
+  // button "Закрыть" (IDCANCEL, so Escape and the close box end it too).
+  void ShowTable(const TableDialog& table) override;
 
  private:
   HWND owner_;

@@ -254,6 +254,7 @@ class Win32WindowTest : public testing::Test {
   // Creates and shows the window; the open dialog answers `chosen`.
   void Open(std::optional<std::string> chosen, FormSettings settings = {}) {
     if (settings.server.address.empty()) settings = {{"127.0.0.1", "21"}, Work()};
+    settings.journal = JournalPath();  // the test's own, never the account's
     dialogs_.answers = {std::move(chosen)};
     form_ = std::make_unique<TForm1>(dialogs_, settings);
     dialogs_.SetOwner(form_->Handle());
@@ -262,6 +263,9 @@ class Win32WindowTest : public testing::Test {
     Pump(50ms);
   }
   WorkFolder Work() const { return {dir_.Path().string(), (dir_.Path() / "pen").string()}; }
+  std::string JournalPath() const {
+    return (journalDir_.Path() / "kvoter" / "journal.csv").string();
+  }
   // Button2 counts instead of running, unless a test wants the real run.
   void CountRuns() {
     form_->Form().Button2Action = [this](FormControl) { ++runs_; };
@@ -285,6 +289,7 @@ class Win32WindowTest : public testing::Test {
 
   fs::path start_ = fs::current_path();
   TempDir dir_;
+  TempDir journalDir_;
   TestDialogs dialogs_;
   std::unique_ptr<TForm1> form_;
   int runs_ = 0;
@@ -629,11 +634,13 @@ TEST_F(Win32WindowTest, TheSystemMenuTheListsMenuAndF1ShowTheAboutBox) {
   const ServerSettings server{"10.1.2.3", "21"};
   Open(PathOf("A.DBF"), {server, Work()});
   HMENU system = GetSystemMenu(form_->Handle(), FALSE);
-  wchar_t last[64] = {};
+  wchar_t about[64] = {}, last[64] = {};
+  GetMenuStringW(system, GetMenuItemCount(system) - 2, about, 63, MF_BYPOSITION);
   GetMenuStringW(system, GetMenuItemCount(system) - 1, last, 63, MF_BYPOSITION);
-  EXPECT_EQ(Cp1251ToUtf8(Narrow(last)), "О программе…");
+  EXPECT_EQ(Cp1251ToUtf8(Narrow(about)), "О программе…");
+  EXPECT_EQ(Cp1251ToUtf8(Narrow(last)), "Журнал отправки…");
   std::string expected;
-  for (const std::string& line : AboutLines(ThisBuild(), server, Work()))
+  for (const std::string& line : AboutLines(ThisBuild(), server, Work(), JournalPath()))
     expected += (expected.empty() ? "" : "\n") + Cp1251ToUtf8(line);
   ASSERT_NE(expected.find("Рабочая папка: " + Work().folder), std::string::npos) << expected;
 
@@ -643,11 +650,11 @@ TEST_F(Win32WindowTest, TheSystemMenuTheListsMenuAndF1ShowTheAboutBox) {
     std::vector<Stroke> inTheMenu;  // none: no menu
   };
   const Way ways[] = {
-      {"the system menu (Alt Space), its last item",
+      {"the system menu (Alt Space), its last item but one",
        [] {
          Type({Down(VK_MENU), Down(VK_SPACE), Up(VK_SPACE), Up(VK_MENU)});
        },
-       {Down(VK_UP), Up(VK_UP), Down(VK_RETURN), Up(VK_RETURN)}},
+       {Down(VK_UP), Up(VK_UP), Down(VK_UP), Up(VK_UP), Down(VK_RETURN), Up(VK_RETURN)}},
       {"the list's context menu (a right click)",
        [this] {
          RightClickAt(List(), {100, 5});
@@ -689,6 +696,90 @@ TEST_F(Win32WindowTest, TheSystemMenuTheListsMenuAndF1ShowTheAboutBox) {
   // F1 is a key-down like any other.
   EXPECT_EQ(form_->Form().PreviousKey(), VK_F1);
   EXPECT_EQ(Listed(), (Names{"A.DBF"}));
+}
+
+// "Журнал отправки…" at the foot of the system menu and in the list's
+// context menu, chosen with the keys: the real table dialog shows the
+// journal's lines newest first and closes with "Закрыть".
+TEST_F(Win32WindowTest, TheMenusOpenTheJournalNewestFirst) {
+  File("A.DBF");
+  Open(PathOf("A.DBF"));
+  FileSendJournal journal(JournalPath());
+  for (int minute : {5, 6}) {
+    JournalLine line;
+    line.when = {{2026, 12, 14}, 9, minute, 7};
+    line.event = minute == 5 ? SendEvent::NotSent : SendEvent::Sent;
+    line.registerName = minute == 5 ? "" : "74930607.s06";
+    line.recordCount = "5";
+    line.total = "5517.30";
+    line.lists = "PENS1.DBF,PENS2.DBF";
+    journal.Append(line);
+  }
+  struct Way {
+    const char* name;
+    std::function<void()> open;
+    std::vector<Stroke> inTheMenu;
+  };
+  const Way ways[] = {
+      {"the system menu (Alt Space), its last item",
+       [] {
+         Type({Down(VK_MENU), Down(VK_SPACE), Up(VK_SPACE), Up(VK_MENU)});
+       },
+       {Down(VK_UP), Up(VK_UP), Down(VK_RETURN), Up(VK_RETURN)}},
+      {"the list's context menu (a right click), its second item",
+       [this] {
+         RightClickAt(List(), {100, 5});
+       },
+       {Down(VK_DOWN), Up(VK_DOWN), Down(VK_DOWN), Up(VK_DOWN), Down(VK_RETURN), Up(VK_RETURN)}},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == List(); }, 3s));
+    std::atomic<bool> menuSeen = false, tableSeen = false;
+    std::string caption;
+    Names rows;
+    std::thread operatorHand([&] {
+      for (int i = 0; i < 1000 && VisibleMenu() == nullptr; ++i) Sleep(10);
+      if (VisibleMenu() == nullptr) return;
+      menuSeen = true;
+      Sleep(200);
+      for (const Stroke& s : way.inTheMenu) Type({s});
+      HWND table = nullptr;
+      for (int i = 0; i < 1000 && (table = VisibleDialog()) == nullptr; ++i) Sleep(10);
+      if (table == nullptr) return;
+      Sleep(200);
+      caption = TextOf(table);
+      const HWND list = FindWindowExW(table, nullptr, WC_LISTVIEWW, nullptr);
+      const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+      for (int r = 0; r < count; ++r) {
+        std::string row;
+        for (int c = 0; c < 7; ++c) {
+          wchar_t text[128] = {};
+          LVITEMW item{};
+          item.iSubItem = c;
+          item.pszText = text;
+          item.cchTextMax = 127;
+          SendMessageW(list, LVM_GETITEMTEXTW, r, reinterpret_cast<LPARAM>(&item));
+          row += (c ? "|" : "") + Cp1251ToUtf8(Narrow(text));
+        }
+        rows.push_back(row);
+      }
+      tableSeen = true;
+      const HWND close = FindWindowExW(table, nullptr, L"Button", nullptr);
+      if (close != nullptr) Click(close);
+    });
+    way.open();
+    const bool closed =
+        PumpUntil([&] { return tableSeen && VisibleDialog() == nullptr && !form_->Form().Busy(); });
+    operatorHand.join();
+    EXPECT_TRUE(menuSeen);
+    ASSERT_TRUE(tableSeen);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(caption, "Журнал отправки");
+    EXPECT_EQ(rows, (Names{"14.12.2026|09:06:07|передан|74930607.s06|5|5517.30|PENS1.DBF,PENS2.DBF",
+                           "14.12.2026|09:05:07|не передан||5|5517.30|PENS1.DBF,PENS2.DBF"}));
+    Settle();
+  }
 }
 
 // Whole runs: the samples, the real engine, real message boxes, pyftpdlib.
