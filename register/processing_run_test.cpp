@@ -121,6 +121,13 @@ class ProcessingRunTest : public ::testing::Test {
   std::vector<std::string> Rows(const std::string& table) {
     return TableRows(dir_.Path().string(), table);
   }
+  // The dump, register and control file of the last run, in that order.
+  std::vector<std::string> Outputs() const {
+    std::vector<std::string> bytes;
+    for (const char* f : {"7493.txt", "74931.txt", "74931.kkk"})
+      bytes.push_back(ReadBytes(dir_.Path() / f));
+    return bytes;
+  }
   std::string Column(const std::string& table, const std::string& column) {
     return TableColumn(dir_.Path().string(), table, column);
   }
@@ -363,9 +370,7 @@ TEST_F(ProcessingRunTest, AnAmountHoldingAsterisksStopsTheRunAtItsImport) {
   window_.ticked = {"PENS1.DBF", "PENS2.DBF"};
   window_.answers = {DialogAnswer::No};
   ProcessingRun(window_, services_, server_);
-  const char* const outputs[] = {"7493.txt", "74931.txt", "74931.kkk"};
-  std::vector<std::string> earlier;
-  for (const char* f : outputs) earlier.push_back(ReadBytes(dir_.Path() / f));
+  const std::vector<std::string> earlier = Outputs();
 
   // The second record's SUMMA N(11,2) (header 257, records of 128, at 117)
   // overflowed: dBASE stored asterisks.
@@ -377,8 +382,7 @@ TEST_F(ProcessingRunTest, AnAmountHoldingAsterisksStopsTheRunAtItsImport) {
             "Table " + (dir_.Path() / "PENS2.DBF").string() +
                 ", record 2, column SUMMA: '***********' is not a number");
   EXPECT_TRUE(window_.shown.empty());  // no summary of a wrong total
-  for (size_t i = 0; i < std::size(outputs); ++i)
-    EXPECT_EQ(ReadBytes(dir_.Path() / outputs[i]), earlier[i]) << outputs[i];
+  EXPECT_EQ(Outputs(), earlier);
   EXPECT_EQ(window_.refills, 1);
 }
 
@@ -392,9 +396,7 @@ TEST_F(ProcessingRunTest, DamagedBytesOfAListStopTheRunAndNeverBecomeMoney) {
   window_.ticked = {"PENS1.DBF", "PENS2.DBF"};
   window_.answers = {DialogAnswer::No};
   ProcessingRun(window_, services_, server_);
-  const char* const outputs[] = {"7493.txt", "74931.txt", "74931.kkk"};
-  std::vector<std::string> earlier;
-  for (const char* f : outputs) earlier.push_back(ReadBytes(dir_.Path() / f));
+  const std::vector<std::string> earlier = Outputs();
   const std::string good = ReadBytes(dir_.Path() / "PENS2.DBF");
   const std::string table = "Table " + (dir_.Path() / "PENS2.DBF").string();
   const size_t record2 = 257 + 128;
@@ -433,8 +435,7 @@ TEST_F(ProcessingRunTest, DamagedBytesOfAListStopTheRunAndNeverBecomeMoney) {
     EXPECT_EQ(MessageOf([&] { ProcessingRun(window_, services_, server_); }), c.message);
     EXPECT_TRUE(window_.shown.empty());  // no summary of a wrong total
     EXPECT_EQ(window_.refills, 0);
-    for (size_t i = 0; i < std::size(outputs); ++i)
-      EXPECT_EQ(ReadBytes(dir_.Path() / outputs[i]), earlier[i]) << outputs[i];
+    EXPECT_EQ(Outputs(), earlier);
   }
 }
 

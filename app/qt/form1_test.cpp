@@ -28,6 +28,7 @@
 #include "platform/codepage.h"
 #include "platform/error.h"
 #include "platform/temp_dir.h"
+#include "transfer/send_journal_samples.h"
 
 namespace fs = std::filesystem;
 
@@ -525,16 +526,7 @@ TEST(JournalTableTest, TheCheckListsMenuOpensTheJournalNewestFirst) {
   std::ofstream(dir.Path() / "a.dbf") << "x";
   const std::string path = (dir.Path() / "kvoter" / "journal.csv").string();
   FileSendJournal journal(path);
-  for (int minute : {5, 6}) {
-    JournalLine line;
-    line.when = {{2026, 12, 14}, 9, minute, 7};
-    line.event = minute == 5 ? SendEvent::NotSent : SendEvent::Sent;
-    line.registerName = minute == 5 ? "" : "74930607.s06";
-    line.recordCount = "5";
-    line.total = "5517.30";
-    line.lists = "PENS1.DBF,PENS2.DBF";
-    journal.Append(line);
-  }
+  AppendSampleSends(journal);
   auto dialogs = std::make_unique<ScriptedOpenDialog<QtWindowDialogs>>(nullptr);
   dialogs->answers = {(dir.Path() / "a.dbf").string()};
   TForm1 form(std::move(dialogs), {{"127.0.0.1", "21"}, {dir.Path().string(), ""}, path});

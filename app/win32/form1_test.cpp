@@ -27,6 +27,7 @@
 #include "ftp/fault_ftp_server.h"
 #include "ftp/ftp_test_server.h"
 #include "platform/temp_dir.h"
+#include "transfer/send_journal_samples.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -107,24 +108,33 @@ class TestDialogs : public ScriptedOpenDialog<Win32WindowDialogs> {
   bool realOpenDialog = false;
 };
 
-// A visible dialog (window class "#32770") of this process, if any.
-BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
+// A visible top-level window of this process of the given window class,
+// if any.
+struct ClassSearch {
+  const wchar_t* className;
+  HWND found = nullptr;
+};
+BOOL CALLBACK FindOfClass(HWND window, LPARAM search) {
+  auto& wanted = *reinterpret_cast<ClassSearch*>(search);
   wchar_t name[32] = {};
   GetClassNameW(window, name, 31);
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
-  if (process == GetCurrentProcessId() && std::wstring(name) == L"#32770" &&
+  if (process == GetCurrentProcessId() && std::wstring(name) == wanted.className &&
       IsWindowVisible(window)) {
-    *reinterpret_cast<HWND*>(found) = window;
+    wanted.found = window;
     return FALSE;
   }
   return TRUE;
 }
-HWND VisibleDialog() {
-  HWND found = nullptr;
-  EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&found));
-  return found;
+HWND VisibleOfClass(const wchar_t* className) {
+  ClassSearch search{className};
+  EnumWindows(FindOfClass, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
+// A dialog (window class "#32770"), a menu ("#32768").
+HWND VisibleDialog() { return VisibleOfClass(L"#32770"); }
+HWND VisibleMenu() { return VisibleOfClass(L"#32768"); }
 
 // Types a text as the keyboard would deliver its characters.
 void TypeText(const std::wstring& text) {
@@ -591,25 +601,6 @@ TEST_F(Win32WindowTest, TheRealOpenDialogComesFirstAndTakesATypedPath) {
   EXPECT_EQ(Listed(), (Names{"A.DBF", Cp1251("Пенсии.DBF")}));
 }
 
-// A visible menu (window class "#32768") of this process, if any.
-BOOL CALLBACK FindMenu(HWND window, LPARAM found) {
-  wchar_t name[32] = {};
-  GetClassNameW(window, name, 31);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  if (process == GetCurrentProcessId() && std::wstring(name) == L"#32768" &&
-      IsWindowVisible(window)) {
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-HWND VisibleMenu() {
-  HWND found = nullptr;
-  EnumWindows(FindMenu, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
 // A real right click at a point of `control`'s client area.
 void RightClickAt(HWND control, POINT at) {
   ClientToScreen(control, &at);
@@ -705,16 +696,7 @@ TEST_F(Win32WindowTest, TheMenusOpenTheJournalNewestFirst) {
   File("A.DBF");
   Open(PathOf("A.DBF"));
   FileSendJournal journal(JournalPath());
-  for (int minute : {5, 6}) {
-    JournalLine line;
-    line.when = {{2026, 12, 14}, 9, minute, 7};
-    line.event = minute == 5 ? SendEvent::NotSent : SendEvent::Sent;
-    line.registerName = minute == 5 ? "" : "74930607.s06";
-    line.recordCount = "5";
-    line.total = "5517.30";
-    line.lists = "PENS1.DBF,PENS2.DBF";
-    journal.Append(line);
-  }
+  AppendSampleSends(journal);
   struct Way {
     const char* name;
     std::function<void()> open;
