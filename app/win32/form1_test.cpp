@@ -69,8 +69,9 @@ void Type(std::initializer_list<Stroke> strokes) {
 Stroke Down(WORD key) { return {key, true}; }
 Stroke Up(WORD key) { return {key, false}; }
 
-// A real left click at a point of `control`'s client area.
-void ClickAt(HWND control, POINT at) {
+// A real click of a mouse button (its down and up flags) at a point of
+// `control`'s client area.
+void ButtonClickAt(HWND control, POINT at, DWORD down, DWORD up) {
   ClientToScreen(control, &at);
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
   INPUT inputs[3]{};
@@ -79,10 +80,16 @@ void ClickAt(HWND control, POINT at) {
   inputs[0].mi.dy = MulDiv(at.y, 65536, height) + 1;
   inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   inputs[1] = inputs[0];
-  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+  inputs[1].mi.dwFlags = down | MOUSEEVENTF_ABSOLUTE;
   inputs[2] = inputs[0];
-  inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+  inputs[2].mi.dwFlags = up | MOUSEEVENTF_ABSOLUTE;
   SendInput(3, inputs, sizeof(INPUT));
+}
+void ClickAt(HWND control, POINT at) {
+  ButtonClickAt(control, at, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+}
+void RightClickAt(HWND control, POINT at) {
+  ButtonClickAt(control, at, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
 }
 void Click(HWND control) {
   RECT r;
@@ -599,22 +606,6 @@ TEST_F(Win32WindowTest, TheRealOpenDialogComesFirstAndTakesATypedPath) {
   EXPECT_EQ(title, "Открыть");
   EXPECT_FALSE(windowVisible);
   EXPECT_EQ(Listed(), (Names{"A.DBF", Cp1251("Пенсии.DBF")}));
-}
-
-// A real right click at a point of `control`'s client area.
-void RightClickAt(HWND control, POINT at) {
-  ClientToScreen(control, &at);
-  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  INPUT inputs[3]{};
-  inputs[0].type = INPUT_MOUSE;
-  inputs[0].mi.dx = MulDiv(at.x, 65536, width) + 1;
-  inputs[0].mi.dy = MulDiv(at.y, 65536, height) + 1;
-  inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  inputs[1] = inputs[0];
-  inputs[1].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN | MOUSEEVENTF_ABSOLUTE;
-  inputs[2] = inputs[0];
-  inputs[2].mi.dwFlags = MOUSEEVENTF_RIGHTUP | MOUSEEVENTF_ABSOLUTE;
-  SendInput(3, inputs, sizeof(INPUT));
 }
 
 // "О программе…" at the foot of the system menu and in the list's context
