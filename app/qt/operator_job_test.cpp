@@ -25,6 +25,7 @@
 #include "app/qt/qt_translations.h"
 #include "platform/account.h"
 #include "platform/bytes.h"
+#include "platform/codepage.h"
 #include "platform/temp_dir.h"
 
 namespace {
@@ -112,11 +113,10 @@ class OperatorJob : public testing::Test {
     for (const char* f : {"PENS1.DBF", "PENS2.DBF", "POSOB.ARJ"})
       fs::copy_file(samples / f, dir_.Path() / f);
     WriteBytes(dir_.Path() / "NOTES.TXT", "not an archive\r\n");
-    // As the program starts: Qt's own texts in Russian. The account's
-    // journal in a folder of the test's own, so that no earlier run's
-    // sends are taken for this one's.
+    // As the program starts: Qt's own texts in Russian; the account's own
+    // journal in its home (the job answers No: nothing it holds is taken
+    // for this run's).
     ASSERT_TRUE(InstallQtRussianTexts(translator_));
-    SetEnvironment("XDG_DATA_HOME", accountData_.Path().string());
     form_ = std::make_unique<TForm1>();
   }
   void TearDown() override {
@@ -150,7 +150,6 @@ class OperatorJob : public testing::Test {
 
   fs::path start_ = fs::current_path();
   TempDir dir_;
-  TempDir accountData_{"account_"};
   QTranslator translator_;
   std::unique_ptr<TForm1> form_;
   Operator operator_;
@@ -159,6 +158,10 @@ class OperatorJob : public testing::Test {
 TEST_F(OperatorJob, ProcessesListsAndAnArchiveAndTellsTheArchiversFailures) {
   const fs::path work = "/tmp/pen-" + std::to_string(CurrentUserId());
   ASSERT_EQ(form_->Form().Settings().work.folder, work.string());
+  // The journal in the account's home, as a desktop session has it.
+  const fs::path journal = form_->Form().Settings().journal;
+  ASSERT_EQ(journal, fs::path(getenv("HOME")) / ".local/share/kvoter/journal.csv");
+  const uintmax_t journalBefore = fs::exists(journal) ? fs::file_size(journal) : 0;
 
   // The open dialog first; every file of the folder listed, none ticked.
   operator_.Do([&] {
@@ -197,6 +200,16 @@ TEST_F(OperatorJob, ProcessesListsAndAnArchiveAndTellsTheArchiversFailures) {
   EXPECT_EQ(operator_.seen.back().toStdString(), Summary(5, "5517.30").toStdString());
   for (const char* f : {"mrg7493.dbf", "7493.txt", "74931.txt", "74931.kkk"})
     EXPECT_TRUE(fs::is_regular_file(work / f)) << f;
+  // Both answers journaled, in a file only the account may read.
+  ASSERT_TRUE(fs::is_regular_file(journal));
+  EXPECT_EQ(fs::status(journal).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  const std::string added = ReadBytes(journal).substr(journalBefore);
+  const std::string notSent = Utf8ToCp1251("не передан");
+  size_t count = 0;
+  for (size_t at = added.find(notSent); at != std::string::npos; at = added.find(notSent, at + 1))
+    ++count;
+  EXPECT_EQ(count, 2u);
 
   // A ticked file that is no archive: one error dialog naming it and the
   // archiver's code; the list shows the (emptied) working folder.
