@@ -10,8 +10,7 @@
 
 #include "dbase/query.h"
 #include "register/import_view.h"
-
-inline constexpr const char* kCombinedTable = "mrg7493.dbf";
+#include "register/run_files.h"
 
 // "update '<list>' set lchet=..." for the layout (true: benefit layout).
 // Every statement names a table between apostrophes with the apostrophes

@@ -9,6 +9,7 @@
 #include "register/combined_table.h"
 #include "register/dump.h"
 #include "register/register_writer.h"
+#include "register/run_files.h"
 #include "transfer/send_register.h"
 
 namespace {
@@ -78,7 +79,7 @@ void ProcessingRun(RunWindow& window, const RunServices& services, const ServerS
     ImportTable(kCombinedTable, list, window.Directory(), services.Query1, services.Query2, window);
   if (ticked.size() >= 2) RemapBranchCodes(kCombinedTable, window.Directory(), services.Query1);
 
-  DumpTable(kCombinedTable, window.Directory(), JoinPath(window.Directory(), "7493.txt"), "dos",
+  DumpTable(kCombinedTable, window.Directory(), JoinPath(window.Directory(), kDumpFile), "dos",
             true);
   const RegisterSummary result = WriteRegister(window.Directory(), window.LayoutFlag());
 
@@ -97,7 +98,7 @@ void ProcessingRun(RunWindow& window, const RunServices& services, const ServerS
     record.Note(SendEvent::RepeatCancelled);
   } else {
     SendRegister(services.ftp, window, services.clock, server.address, "kvoter", "kvoter",
-                 "74931.txt", "//tmp//kvoter", server.port, result.Digests, &record);
+                 kRegisterFile, "//tmp//kvoter", server.port, result.Digests, &record);
   }
   window.RefillCheckList();
 }

@@ -13,15 +13,13 @@
 #include "platform/host_names.h"
 #include "register/combined_columns.h"
 #include "register/field_pad.h"
+#include "register/run_files.h"
 #include "register/text.h"
 
 namespace {
 
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
-const char kDumpName[] = "7493.txt";
-const char kRegisterName[] = "74931.txt";
-const char kControlName[] = "74931.kkk";
 const char kLineEnd[] = "\r\n";
 
 // The values a record is made of.
@@ -250,12 +248,12 @@ std::string TotalText(int64_t hundredths) {
 }
 
 RegisterSummary WriteRegister(std::string directory, bool benefitLayout, FileSystem& fs) {
-  const std::string dumpPath = JoinPath(directory, kDumpName);
+  const std::string dumpPath = JoinPath(directory, kDumpFile);
   LineFileReader dump(dumpPath, fs);
 
   // The register goes to a temporary file that replaces 74931.txt only at
   // the commit; an error before it leaves the earlier register as it was.
-  AtomicFileWriter registerFile(JoinPath(directory, kRegisterName), fs);
+  AtomicFileWriter registerFile(JoinPath(directory, kRegisterFile), fs);
   Sha256 registerDigest;
   std::string block;
   block.reserve(AtomicFileWriter::kBlockSize + 4096);
@@ -284,7 +282,7 @@ RegisterSummary WriteRegister(std::string directory, bool benefitLayout, FileSys
   summary.TotalText = TotalText(total);
   summary.Digests.Register = registerDigest.Finish();
   const std::string control = ControlRecord(summary.RecordCount, summary.TotalText) + kLineEnd;
-  WriteFileAtomically(JoinPath(directory, kControlName), control, fs);
+  WriteFileAtomically(JoinPath(directory, kControlFile), control, fs);
   summary.Digests.Control = Sha256Of(control);
   return summary;
 }

@@ -6,12 +6,10 @@
 #include "platform/codepage.h"
 #include "platform/host_names.h"
 #include "platform/text_file.h"
+#include "register/run_files.h"
 #include "register/text.h"
 
 namespace {
-
-const char* const kControlFile = "74931.kkk";
-const char* const kDumpFile = "7493.txt";
 
 void ShowOk(OperatorDialogs& dialogs, const char* utf8) {
   dialogs.MessageBox(Cp1251(utf8), "", DialogButtons::Ok, DialogIcon::None);
