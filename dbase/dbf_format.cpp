@@ -9,16 +9,11 @@ const VersionInfo* FindVersion(uint8_t version) {
 }
 
 uint32_t GetUnsigned(const uint8_t* base, LayoutField f) {
-  uint32_t v = 0;
-  for (size_t i = f.width; i > 0; --i) v = (v << 8) | base[f.offset + i - 1];
-  return v;
+  return ReadLittleEndian(base + f.offset, f.width);
 }
 
 void PutUnsigned(uint8_t* base, LayoutField f, uint32_t value) {
-  for (size_t i = 0; i < f.width; ++i) {
-    base[f.offset + i] = static_cast<uint8_t>(value & 0xFF);
-    value >>= 8;
-  }
+  WriteLittleEndian(base + f.offset, f.width, value);
 }
 
 }  // namespace dbf

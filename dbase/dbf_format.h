@@ -73,4 +73,18 @@ const VersionInfo* FindVersion(uint8_t version);
 uint32_t GetUnsigned(const uint8_t* base, LayoutField f);
 void PutUnsigned(uint8_t* base, LayoutField f, uint32_t value);
 
+// The one little-endian rule of the files: an unsigned number of `width`
+// bytes (up to four) at `at`, lowest byte first, as the header's counts and
+// the binary fields (I, B, T, Y) store it.
+inline uint32_t ReadLittleEndian(const void* at, size_t width) {
+  const auto* bytes = static_cast<const uint8_t*>(at);
+  uint32_t v = 0;
+  for (size_t i = width; i > 0; --i) v = (v << 8) | bytes[i - 1];
+  return v;
+}
+inline void WriteLittleEndian(void* at, size_t width, uint32_t value) {
+  auto* bytes = static_cast<uint8_t*>(at);
+  for (size_t i = 0; i < width; ++i, value >>= 8) bytes[i] = static_cast<uint8_t>(value & 0xFF);
+}
+
 }  // namespace dbf

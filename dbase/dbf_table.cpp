@@ -276,7 +276,7 @@ void EncodeValue(const DbfField& field, std::string_view text, bool quoted, bool
           !DecimalToInteger(d, INT32_MIN, INT32_MAX, value))
         refuse("is not a whole number from -2147483648 to 2147483647");
       const auto bits = static_cast<uint32_t>(static_cast<int32_t>(value));
-      for (size_t i = 0; i < 4; ++i) dest[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+      dbf::WriteLittleEndian(dest, 4, bits);
       return;
     }
     case WriteKind::None:

@@ -146,9 +146,8 @@ class Condition {
     std::string_view raw(record + field_->offset, static_cast<size_t>(field_->width));
     if (field_->rule->write == WriteKind::Text) return TrimBlanks(raw) == text_;
     if (field_->rule->write == WriteKind::Integer) {
-      uint32_t bits = 0;
-      for (size_t i = raw.size(); i-- > 0;) bits = (bits << 8) | static_cast<uint8_t>(raw[i]);
-      return wholeInRange_ && raw.size() == 4 && static_cast<int32_t>(bits) == integer_;
+      if (!wholeInRange_ || raw.size() != 4) return false;
+      return static_cast<int32_t>(dbf::ReadLittleEndian(raw.data(), 4)) == integer_;
     }
     std::string_view t = TrimBlanks(raw);
     if (t.empty()) return null_;

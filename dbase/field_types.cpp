@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dbase/dbf_format.h"
 #include "dbase/decimal.h"
 #include "platform/bytes.h"
 #include "platform/codepage.h"
@@ -13,10 +14,7 @@
 namespace {
 
 uint32_t LittleEndian32(std::string_view raw, size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i)
-    v = (v << 8) | static_cast<uint8_t>(raw[at + static_cast<size_t>(i)]);
-  return v;
+  return dbf::ReadLittleEndian(raw.data() + at, 4);
 }
 
 // TrimTrailingBlanks, passing over eight blanks at a time first.
