@@ -198,6 +198,11 @@ void FaultFtpServer::Serve(Socket control) {
       continue;
     if (script_.data == DataFault::ReplyBeforeReading) {
       if (script_.completion != kSilent) SendText(s.control, script_.completion);
+      // The close comes well after the reply, so that the client meets
+      // them in that order on every host: wine reports the reset of a close
+      // over unread bytes as a clean end, which a close arriving together
+      // with the reply would otherwise pass for.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
       s.data.Close();
       std::lock_guard lock(mutex_);
       files_[argument] = "";

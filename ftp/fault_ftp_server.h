@@ -26,7 +26,7 @@ enum class DataFault {
   DropAfterBytes,      // resets the data connection after `dropAfterBytes`, sends `completion`
   StopReading,         // connects and never reads, sends nothing more
   ForeignAddress,      // connects from 127.0.0.2 instead of the control connection's address
-  ReplyBeforeReading,  // sends `completion` at once, then closes without reading
+  ReplyBeforeReading,  // sends `completion` at once, then (100 ms later) closes without reading
   ResetAtEnd,          // reads the file to its end, resets instead of closing, sends `completion`
   KeepOpen,            // reads the file to its end, sends `completion`, never closes its side
 };
