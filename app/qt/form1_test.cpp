@@ -53,9 +53,9 @@ class WindowTest : public testing::Test {
     dialogs_ = dialogs.get();
     form_ = std::make_unique<TForm1>(std::move(dialogs));
     dialogs_->window = form_.get();
-    form_->Button2Action = [this](QObject*) {
+    form_->Form().Button2Action = [this](FormControl) {
       ++runs_;
-      ticked_ = form_->CheckListBox1->CheckedItems();
+      ticked_ = form_->Form().TickedNames();
     };
     form_->show();
     QApplication::setActiveWindow(form_.get());
@@ -89,7 +89,7 @@ TEST_F(WindowTest, CancelAtStartUpOpensTheWindowWithBothListsEmpty) {
   EXPECT_EQ(dialogs_->windowOnScreenAtOpen, std::vector<bool>{false});
   EXPECT_TRUE(form_->windowHandle()->isVisible());
   EXPECT_EQ(form_->CheckListBox1->Count(), 0);
-  EXPECT_EQ(form_->FileListBox1.Count(), 0);
+  EXPECT_EQ(form_->Form().FileListBox1.Count(), 0);
   EXPECT_TRUE(dialogs_->shown.empty());
   EXPECT_EQ(form_->PreviousKey(), 0);
 }
@@ -101,7 +101,7 @@ TEST_F(WindowTest, ChoosingAFileListsEveryPlainFileOfItsDirectoryUnticked) {
   EXPECT_EQ(Captions(), (Names{"A.DBF", "b.dbf", "c.txt"}));
   EXPECT_EQ(Ticks(), (std::vector<bool>{false, false, false}));
   EXPECT_EQ(fs::current_path(), dir_);
-  EXPECT_EQ(form_->FileListBox1.Directory(), dir_.string());
+  EXPECT_EQ(form_->Form().FileListBox1.Directory(), dir_.string());
 
   // The same directory again: rebuilt (the new file shows), every tick gone.
   form_->CheckListBox1->SetChecked(0, true);
@@ -114,9 +114,9 @@ TEST_F(WindowTest, ChoosingAFileListsEveryPlainFileOfItsDirectoryUnticked) {
   // Cancel empties both lists; the directory stays.
   QTest::mouseClick(form_->Button1, Qt::LeftButton);
   EXPECT_EQ(form_->CheckListBox1->Count(), 0);
-  EXPECT_EQ(form_->FileListBox1.Count(), 0);
-  EXPECT_EQ(form_->FileListBox1.Directory(), dir_.string());
-  EXPECT_EQ(form_->OpenDialog1.FileName, PathOf("c.txt"));
+  EXPECT_EQ(form_->Form().FileListBox1.Count(), 0);
+  EXPECT_EQ(form_->Form().FileListBox1.Directory(), dir_.string());
+  EXPECT_EQ(form_->Form().OpenDialog1.FileName, PathOf("c.txt"));
   EXPECT_EQ(dialogs_->opens, 3);
 }
 
@@ -323,8 +323,8 @@ TEST_F(WindowTest, AnErrorLeavingAHandlerIsShownAndTheWindowGoesOn) {
   EXPECT_EQ(form_->CheckListBox1->Count(), 0);
 
   int unpacks = 0;
-  form_->Button4Action = [&](QObject* sender) {
-    EXPECT_EQ(sender, form_->Button4);
+  form_->Form().Button4Action = [&](FormControl sender) {
+    EXPECT_EQ(sender, FormControl::Button4);
     ++unpacks;
     throw InOutError("\xce\xf8\xe8\xe1\xea\xe0");
   };
@@ -335,7 +335,7 @@ TEST_F(WindowTest, AnErrorLeavingAHandlerIsShownAndTheWindowGoesOn) {
   EXPECT_EQ(dialogs_->shown[2].text, "\xce\xf8\xe8\xe1\xea\xe0.");
 
   // A failing run started by Alt+X still leaves X as the previous key.
-  form_->Button2Action = [&](QObject*) {
+  form_->Form().Button2Action = [&](FormControl) {
     ++runs_;
     throw Error("stop!");
   };
