@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -20,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
+#include "platform/folder_lock.h"
 #include "platform/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -32,6 +34,7 @@ using Ticks = std::vector<bool>;
 class MemoryCheckList : public CheckListView {
  public:
   void AssignItems(const Names& names) override {
+    if (onAssign) onAssign();
     items.clear();
     for (const auto& n : names) items.push_back({n, false});
   }
@@ -60,6 +63,7 @@ class MemoryCheckList : public CheckListView {
     bool ticked;
   };
   std::vector<Item> items;
+  std::function<void()> onAssign;  // before the items are replaced
 };
 
 class MemoryLayoutBox : public LayoutBoxView {
@@ -482,6 +486,29 @@ TEST_F(BusyTest, CommandsAndClosingAreRefusedWhileARunWaitsAndAcceptedAfter) {
       dialogs_.shown.clear();
     }
   }
+}
+
+// The run's files are listed before another run can take the folder: the
+// check list is refilled while the finished run still holds it, and the
+// folder is let go after.
+TEST_F(BusyTest, TheCheckListIsRefilledWhileTheRunStillHoldsItsFolder) {
+  OpenOnSamples();
+  dialogs_.replies = {DialogAnswer::No};
+  std::vector<bool> heldAtRefill;
+  list_.onAssign = [&] {
+    try {
+      const auto other = HostFolderLocks().Lock(dir_.string());
+      heldAtRefill.push_back(false);
+    } catch (const FolderBusyError&) {
+      heldAtRefill.push_back(true);
+    }
+  };
+  form_->Clicked(FormControl::Button2);
+  list_.onAssign = nullptr;
+  EXPECT_EQ(heldAtRefill, std::vector<bool>{true});
+  EXPECT_EQ(list_.All().size(), 6u);
+  EXPECT_TRUE(dialogs_.shown.size() == 1u && dialogs_.shown[0].caption == Cp1251("Список"));
+  EXPECT_NO_THROW(HostFolderLocks().Lock(dir_.string()));
 }
 
 // --- The journal of sent registers -----------------------------------------
