@@ -10,15 +10,15 @@
 #include "register/register_writer.h"
 #include "register/run_files.h"
 
+FinishedRun::FinishedRun(std::unique_ptr<FolderLock> lock) : lock_(std::move(lock)) {}
+
+FinishedRun::FinishedRun(FinishedRun&& other) noexcept : lock_(std::move(other.lock_)) {}
+
 // The engine keeps the tables it wrote open between statements. A run lets
 // them go when it ends, however it ends: Windows lets no one replace or
 // delete a file a process holds open and mapped, so a list kept would stop
 // the next unpacking from emptying the working folder, or the operator from
 // replacing a list.
-FinishedRun::FinishedRun(std::unique_ptr<FolderLock> lock) : lock_(std::move(lock)) {}
-
-FinishedRun::FinishedRun(FinishedRun&& other) noexcept : lock_(std::move(other.lock_)) {}
-
 FinishedRun::~FinishedRun() {
   if (lock_) CloseCachedTables();
 }
