@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "form/archive_extraction.h"
-#include "register/processing_run.h"
+#include "transfer/send_register.h"
 
 struct BuildInfo {
   std::string version;        // "1.0.0-1": the project's version, "-", the package revision

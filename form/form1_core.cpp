@@ -207,12 +207,22 @@ void Form1Core::CheckListBox1KeyDown(FormControl Sender, uint16_t& Key, ShiftSta
 }
 
 void Form1Core::RunProcessing() {
-  ProcessingRun(*this, RunServices{Query1, Query2, ftp, clock_, journal_}, settings_.server);
+  ServerUpload upload(ftp, clock_, journal_, *this, settings_.server);
+  if (const FinishedRun run = ProcessingRun(TickedNames(), FileListBox1.Directory(), *this,
+                                            RunServices{Query1, Query2, upload}))
+    RefillCheckList();
+}
+
+std::vector<std::string> Form1Core::TickedNames() const {
+  std::vector<std::string> names;
+  for (int i = 0; i < shell_.checkList.Count(); ++i)
+    if (shell_.checkList.Checked(i)) names.push_back(shell_.checkList.Items(i));
+  return names;
 }
 
 void Form1Core::Unpack() { ExtractArchive(*this, settings_.work, processes_); }
 
-// RunWindow
+// RunView
 
 DialogAnswer Form1Core::MessageBox(const std::string& text, const std::string& caption,
                                    DialogButtons buttons, DialogIcon icon) {
@@ -227,14 +237,7 @@ void Form1Core::SetProgressPosition(int value) { shell_.progress.SetProgressPosi
 int Form1Core::ProgressPosition() const { return shell_.progress.ProgressPosition(); }
 void Form1Core::Repaint() { shell_.progress.Repaint(); }
 
-std::vector<std::string> Form1Core::TickedNames() {
-  std::vector<std::string> names;
-  for (int i = 0; i < shell_.checkList.Count(); ++i)
-    if (shell_.checkList.Checked(i)) names.push_back(shell_.checkList.Items(i));
-  return names;
-}
 bool Form1Core::LayoutFlag() { return shell_.layoutBox.Checked(); }
-std::string Form1Core::Directory() { return FileListBox1.Directory(); }
 void Form1Core::RefillCheckList() {
   FileListBox1.Update();
   CopyFileListToCheckList();

@@ -28,6 +28,8 @@
 #include "platform/file_list.h"
 #include "platform/process.h"
 #include "register/processing_run.h"
+#include "transfer/send_journal.h"
+#include "transfer/send_register.h"
 
 // The components that raise events: a handler's Sender.
 enum class FormControl { Form1, Button1, Button2, Button3, Button4, CheckListBox1 };
@@ -61,7 +63,7 @@ struct FormSettings {
 // The server fixed when the program is built (port 21), the default folder.
 FormSettings DefaultFormSettings();
 
-class Form1Core : private RunWindow, private ExtractionWindow {
+class Form1Core : private RunView, private ExtractionWindow, private JournalProblems {
  public:
   explicit Form1Core(FormShell shell, FormSettings settings = DefaultFormSettings());
   ~Form1Core() override;
@@ -98,9 +100,14 @@ class Form1Core : private RunWindow, private ExtractionWindow {
   // At first: RunProcessing and Unpack.
   std::function<void(FormControl Sender)> Button2Action;
   std::function<void(FormControl Sender)> Button4Action;
-  void RunProcessing();  // the processing run on the ticked lists
-  void Unpack();         // the first ticked archive into the working folder
+  // The processing run on the ticked lists of FileListBox1's directory,
+  // the register handed to the server's upload; a run that goes to its end
+  // refills the check list before it lets the directory go.
+  void RunProcessing();
+  void Unpack();  // the first ticked archive into the working folder
 
+  // Captions (file name bytes) of the ticked items, in list order.
+  std::vector<std::string> TickedNames() const;
   int32_t PreviousKey() const { return previousKey_; }
   bool Busy() const { return busy_; }
   const FormSettings& Settings() const { return settings_; }
@@ -120,7 +127,9 @@ class Form1Core : private RunWindow, private ExtractionWindow {
   void command(const std::function<void()>& body);
   void chooseFile();
 
-  // RunWindow: what the processing run reads, shows and refills.
+  // FileListBox1 re-reads its directory; its items replace the check list's.
+  void RefillCheckList();
+  // RunView: what the processing run shows and reads.
   DialogAnswer MessageBox(const std::string& text, const std::string& caption,
                           DialogButtons buttons, DialogIcon icon) override;
   void SetButton2Caption(const std::string& caption) override;
@@ -129,10 +138,7 @@ class Form1Core : private RunWindow, private ExtractionWindow {
   void SetProgressPosition(int value) override;
   int ProgressPosition() const override;
   void Repaint() override;
-  std::vector<std::string> TickedNames() override;
   bool LayoutFlag() override;
-  std::string Directory() override;
-  void RefillCheckList() override;
   // ExtractionWindow: what the unpacking reads and refills.
   std::optional<std::string> FirstTickedName() override;
   std::string OpenDialogFileName() override;

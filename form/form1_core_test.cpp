@@ -8,17 +8,20 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
 #include "form/about.h"
 #include "form/scripted_dialogs.h"
+#include "form/shortcut_cases.h"
 #include "ftp/fault_ftp_server.h"
 #include "ftp/ftp_test_server.h"
 #include "platform/account.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
+#include "platform/folder_lock.h"
 #include "platform/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -31,6 +34,7 @@ using Ticks = std::vector<bool>;
 class MemoryCheckList : public CheckListView {
  public:
   void AssignItems(const Names& names) override {
+    if (onAssign) onAssign();
     items.clear();
     for (const auto& n : names) items.push_back({n, false});
   }
@@ -59,6 +63,7 @@ class MemoryCheckList : public CheckListView {
     bool ticked;
   };
   std::vector<Item> items;
+  std::function<void()> onAssign;  // before the items are replaced
 };
 
 class MemoryLayoutBox : public LayoutBoxView {
@@ -222,44 +227,7 @@ TEST_F(FormTest, TickAllTicksEveryItemAndDoesNothingOnAnEmptyList) {
 
 // --- Shortcuts -------------------------------------------------------------
 
-constexpr uint16_t kAlt = 18, kShift = 16, kDown = 40, kEnter = 13, kSpace = 32;
-constexpr uint16_t kZ = 'Z', kX = 'X', kC = 'C', kF1 = 112;
-
-struct ShortcutCase {
-  const char* what;
-  FormControl from;
-  std::vector<uint16_t> keys;
-  int runs;
-  bool allTicked;
-  int opens;  // open dialogs after the start-up one
-  int32_t previousKey;
-};
-
-const ShortcutCase kShortcuts[] = {
-    {"Alt X runs", FormControl::CheckListBox1, {kAlt, kX}, 1, false, 0, kX},
-    {"Alt X X runs once", FormControl::CheckListBox1, {kAlt, kX, kX}, 1, false, 0, kX},
-    {"Alt X Alt X runs twice", FormControl::CheckListBox1, {kAlt, kX, kAlt, kX}, 2, false, 0, kX},
-    {"held Alt repeats, then X",
-     FormControl::CheckListBox1,
-     {kAlt, kAlt, kAlt, kX},
-     1,
-     false,
-     0,
-     kX},
-    {"Alt Z ticks all", FormControl::CheckListBox1, {kAlt, kZ}, 0, true, 0, kZ},
-    {"Alt C chooses a file", FormControl::CheckListBox1, {kAlt, kC}, 0, false, 1, kC},
-    {"Alt Shift Z does nothing", FormControl::CheckListBox1, {kAlt, kShift, kZ}, 0, false, 0, kZ},
-    {"Z alone", FormControl::CheckListBox1, {kZ}, 0, false, 0, kZ},
-    {"X alone", FormControl::CheckListBox1, {kX}, 0, false, 0, kX},
-    {"C alone", FormControl::CheckListBox1, {kC}, 0, false, 0, kC},
-    {"Shift Z", FormControl::CheckListBox1, {kShift, kZ}, 0, false, 0, kZ},
-    {"Alt Down X", FormControl::CheckListBox1, {kAlt, kDown, kX}, 0, false, 0, kX},
-    {"Alt Enter", FormControl::CheckListBox1, {kAlt, kEnter}, 0, false, 0, kEnter},
-    {"Space is a key-down too", FormControl::CheckListBox1, {kAlt, kSpace}, 0, false, 0, kSpace},
-    {"an unknown key (0) breaks Alt X", FormControl::CheckListBox1, {kAlt, 0, kX}, 0, false, 0, kX},
-    {"the window's own Alt X", FormControl::Form1, {kAlt, kX}, 1, false, 0, kX},
-    {"the window's own Alt Z", FormControl::Form1, {kAlt, kZ}, 0, true, 0, kZ},
-};
+using namespace shortcut_cases;
 
 TEST_F(FormTest, ShortcutsFireOnTheLetterRightAfterAlt) {
   File("a.dbf");
@@ -518,6 +486,29 @@ TEST_F(BusyTest, CommandsAndClosingAreRefusedWhileARunWaitsAndAcceptedAfter) {
       dialogs_.shown.clear();
     }
   }
+}
+
+// The run's files are listed before another run can take the folder: the
+// check list is refilled while the finished run still holds it, and the
+// folder is let go after.
+TEST_F(BusyTest, TheCheckListIsRefilledWhileTheRunStillHoldsItsFolder) {
+  OpenOnSamples();
+  dialogs_.replies = {DialogAnswer::No};
+  std::vector<bool> heldAtRefill;
+  list_.onAssign = [&] {
+    try {
+      const auto other = HostFolderLocks().Lock(dir_.string());
+      heldAtRefill.push_back(false);
+    } catch (const FolderBusyError&) {
+      heldAtRefill.push_back(true);
+    }
+  };
+  form_->Clicked(FormControl::Button2);
+  list_.onAssign = nullptr;
+  EXPECT_EQ(heldAtRefill, std::vector<bool>{true});
+  EXPECT_EQ(list_.All().size(), 6u);
+  EXPECT_TRUE(dialogs_.shown.size() == 1u && dialogs_.shown[0].caption == Cp1251("Список"));
+  EXPECT_NO_THROW(HostFolderLocks().Lock(dir_.string()));
 }
 
 // --- The journal of sent registers -----------------------------------------

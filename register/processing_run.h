@@ -1,23 +1,22 @@
-// The processing run (Button2Click's logic): LCHET updates of the ticked
+// The processing run (Button2Click's logic), a function of the ticked
+// lists, their directory, a view and services: LCHET updates of the ticked
 // lists, the combined table, the imports, the remap, the dump, the register
-// and, on the operator's consent, the upload; then the check list is
-// refilled. From before the first list is changed until the refill, the
-// run holds its directory's lock, and every ticked list is held against
-// other writers: a directory another run holds (FolderBusyError) or a list
+// and the summary, whose answer hands the register to the upload
+// (register_upload.h). From before the first list is changed, the run holds
+// its directory's lock, and every ticked list is held against other
+// writers: a directory another run holds (FolderBusyError) or a list
 // another program holds (TableInUseError) stops the run before anything is
-// changed. Nothing is caught: an error ends the run at its step, what was
-// done stays done, and the refill is skipped. Each register's way is
-// written to the journal of sent registers (send_journal.h): a No at the
-// summary, and the upload's events; after Yes, a register the journal
-// shows sent within 7 days is sent again only when the operator agrees
-// once more. A journal that fails never stops the run: its failure goes
-// to the window (JournalProblems), which tells it after the run's dialogs.
-// The window is reached only through RunWindow (what the run shows the
-// operator and reads from the window; every step reads the layout check
-// box when it runs), its components through RunServices, whose objects
+// changed. A run that goes to its end returns both held (FinishedRun), so
+// that its caller refills the check list before another run can take the
+// directory; with nothing ticked it only says so and returns nothing held.
+// Nothing is caught: an error ends the run at its step, what was done stays
+// done, and both are let go on the way out. The view is the window as the
+// run sees it: its message boxes, Button2's caption and the progress bar,
+// and the layout check box, read when each step runs. The services' objects
 // must outlive the run.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,47 +24,41 @@
 #include "platform/folder_lock.h"
 #include "register/import_view.h"
 #include "register/operator_dialogs.h"
-#include "transfer/send_journal.h"
+#include "register/register_upload.h"
 
-class FtpClient;
-class Clock;
-
-// The window as the run sees it: its message boxes, Button2's caption and
-// the progress bar, the ticks, the layout check box and the file list.
-class RunWindow : public OperatorDialogs, public ImportView, public JournalProblems {
+class RunView : public OperatorDialogs, public ImportView {
  public:
-  // Captions (file name bytes) of the ticked items, in list order.
-  virtual std::vector<std::string> TickedNames() = 0;
   // CheckBox1 as it stands now: true for the benefit layout.
   virtual bool LayoutFlag() = 0;
-  // FileListBox1's directory (also the process's current directory).
-  virtual std::string Directory() = 0;
-  // FileListBox1 re-reads its directory; its items replace the check list's.
-  virtual void RefillCheckList() = 0;
 };
 
-// The run's services, owned by the window: the two query objects, the FTP
-// client (with the window's OnWait), the clock of the upload's names and
-// of the journal's lines, the journal of sent registers and the folders'
-// locks.
+// The run's services, owned by its caller: the two query objects, the
+// upload the register is handed to, and the folders' locks.
 struct RunServices {
   Query& Query1;
   Query& Query2;
-  FtpClient& ftp;
-  const Clock& clock;
-  SendJournal& journal;
+  RegisterUpload& upload;
   FolderLocks& locks = HostFolderLocks();
 };
 
-// Where the register goes. Fixed when the program is built.
-struct ServerSettings {
-  std::string address;
-  std::string port = "21";
+// What a run that went to its end leaves its caller: its directory's lock
+// and the hold of its lists, until this object goes (the tables first, then
+// the directory). False when nothing was ticked.
+class FinishedRun {
+ public:
+  FinishedRun() = default;
+  explicit FinishedRun(std::unique_ptr<FolderLock> lock);
+  FinishedRun(FinishedRun&& other) noexcept;
+  FinishedRun& operator=(FinishedRun&&) = delete;
+  ~FinishedRun();
+  explicit operator bool() const { return lock_ != nullptr; }
+
+ private:
+  std::unique_ptr<FolderLock> lock_;
 };
 
-void ProcessingRun(RunWindow& window, const RunServices& services, const ServerSettings& server);
-
-// The question before a register is sent again: "Этот реестр уже передан
-// ДД.ММ.ГГГГ в ЧЧ:ММ:СС как <remote name>.\nПередать его ещё раз?".
-std::string RepeatQuestion(const JournalLine& sent);
-std::string RepeatCaption();  // "Повторная передача"
+// `ticked`: the ticked items' captions (file name bytes) in list order;
+// `directory`: FileListBox1's directory, also the process's current one.
+[[nodiscard]] FinishedRun ProcessingRun(const std::vector<std::string>& ticked,
+                                        const std::string& directory, RunView& view,
+                                        const RunServices& services);

@@ -21,6 +21,7 @@
 #include "platform/test_host.h"
 #include "platform/text_file.h"
 #include "register/test_tables.h"
+#include "transfer/send_register.h"
 
 namespace {
 
@@ -33,9 +34,9 @@ struct Shown {
   DialogIcon icon;
 };
 
-// The window as the run sees it, held in memory: ticks, the layout box,
-// scripted answers and what was shown.
-class FakeRunWindow : public RunWindow {
+// The window as the run and its upload see it, held in memory: ticks, the
+// layout box, scripted answers, what was shown, the journal's failures.
+class FakeRunWindow : public RunView, public JournalProblems {
  public:
   std::vector<std::string> ticked;
   bool benefit = false;
@@ -92,10 +93,8 @@ class FakeRunWindow : public RunWindow {
   void SetProgressPosition(int value) override { position = value; }
   int ProgressPosition() const override { return position; }
   void Repaint() override {}
-  std::vector<std::string> TickedNames() override { return ticked; }
   bool LayoutFlag() override { return benefit; }
-  std::string Directory() override { return directory; }
-  void RefillCheckList() override {
+  void RefillCheckList() {
     LookAtDirectory();
     ++refills;
   }
@@ -141,12 +140,24 @@ class ProcessingRunTest : public ::testing::Test {
   // Each test's own journal, never the account's.
   TempDir journalDir_;
   FileSendJournal journal_{(journalDir_.Path() / "kvoter" / "journal.csv").string()};
-  RunServices services_{query1_, query2_, ftp_, clock_, journal_};
   ServerSettings server_;
+
+  // The run as the window starts it: the ticks and directory of the
+  // moment, the real upload to server_, the refill while the finished run
+  // still holds the directory.
+  void Process() {
+    ServerUpload upload(ftp_, clock_, journal_, window_, server_);
+    Process(upload);
+  }
+  void Process(RegisterUpload& upload) {
+    if (const FinishedRun run = ProcessingRun(window_.ticked, window_.directory, window_,
+                                              RunServices{query1_, query2_, upload}))
+      window_.RefillCheckList();
+  }
 };
 
 TEST_F(ProcessingRunTest, NothingTickedOnlySaysSo) {
-  ProcessingRun(window_, services_, server_);
+  Process();
   ASSERT_EQ(window_.shown.size(), 1u);
   EXPECT_EQ(window_.shown[0].text, Cp1251("Ни один файл не выбран"));
   EXPECT_EQ(window_.shown[0].caption, "");
@@ -158,7 +169,7 @@ TEST_F(ProcessingRunTest, NothingTickedOnlySaysSo) {
 TEST_F(ProcessingRunTest, TwoStandardListsMergedRemappedAndRegisteredAnswerNo) {
   window_.ticked = {"PENS1.DBF", "PENS2.DBF"};
   window_.answers = {DialogAnswer::No};
-  ProcessingRun(window_, services_, server_);
+  Process();
 
   EXPECT_EQ(Column("PENS1.DBF", "LCHET"), "181000,181000,181000,");
   EXPECT_EQ(Column("PENS2.DBF", "LCHET"), "181000,181000,");
@@ -181,7 +192,7 @@ TEST_F(ProcessingRunTest, TwoStandardListsMergedRemappedAndRegisteredAnswerNo) {
 TEST_F(ProcessingRunTest, OneListIsNotRemapped) {
   window_.ticked = {"PENS1.DBF"};
   window_.answers = {DialogAnswer::No};
-  ProcessingRun(window_, services_, server_);
+  Process();
   EXPECT_EQ(Column("mrg7493.dbf", "OT_KOD"), "7493/0086,7493/0164,7493/7493,");
   EXPECT_NE(window_.shown[0].text.find(Cp1251("записей - 3\n")), std::string::npos);
 }
@@ -194,7 +205,7 @@ TEST_F(ProcessingRunTest, TwoBenefitListsSentToARealServerAnswerYes) {
   window_.benefit = true;
   window_.ticked = {"POSOB1.DBF", "POSOB2.DBF"};
   window_.answers = {DialogAnswer::Yes, DialogAnswer::Yes};
-  ProcessingRun(window_, services_, server_);
+  Process();
 
   EXPECT_EQ(Column("mrg7493.dbf", "B3"), "01,01,02,02,02,");
   const std::string reg = ReadBytes(dir_.Path() / "74931.txt");
@@ -228,7 +239,7 @@ TEST_F(ProcessingRunTest, TheDirectoryIsHeldFromTheFirstUpdateToTheRefill) {
                 "The folder " + window_.directory + " is being processed by another run.");
     }
   };
-  ProcessingRun(window_, services_, server_);
+  Process();
   ASSERT_EQ(window_.shown.size(), 2u);  // the summary, the upload's result
   EXPECT_GT(waits, 0);
   EXPECT_FALSE(freeDuringUpload);
@@ -251,7 +262,7 @@ TEST_F(ProcessingRunTest, EveryTickedListStaysHeldHoweverManyAreTicked) {
     window_.ticked.push_back(name);
   }
   window_.answers = {DialogAnswer::No};
-  ProcessingRun(window_, services_, server_);
+  Process();
   ASSERT_EQ(window_.shown.size(), 1u);
   EXPECT_NE(window_.shown[0].text.find(Cp1251("записей - 36\n")), std::string::npos);
   EXPECT_EQ(window_.listFree, (std::vector<bool>{false, false}));
@@ -266,17 +277,17 @@ TEST_F(ProcessingRunTest, ADirectoryOrAListHeldElsewhereStopsTheRunBeforeAnyWrit
   const std::string list2 = ReadBytes(dir_.Path() / "PENS2.DBF");
   {
     const auto other = HostFolderLocks().Lock(window_.directory);
-    ProcessingRun(window_, services_, server_);
+    Process();
     ASSERT_EQ(window_.shown.size(), 1u);
     EXPECT_EQ(window_.shown[0].text, Cp1251("Ни один файл не выбран"));
 
     window_.ticked = {"PENS1.DBF", "PENS2.DBF"};
-    EXPECT_EQ(MessageOf([&] { ProcessingRun(window_, services_, server_); }),
+    EXPECT_EQ(MessageOf([&] { Process(); }),
               "The folder " + window_.directory + " is being processed by another run.");
   }
   {
     const HeldFile held(pens2);
-    EXPECT_EQ(MessageOf([&] { ProcessingRun(window_, services_, server_); }),
+    EXPECT_EQ(MessageOf([&] { Process(); }),
               "Cannot open table " + pens2 + ": it is in use by another program.");
   }
   EXPECT_EQ(ReadBytes(dir_.Path() / "PENS1.DBF"), list1);
@@ -289,7 +300,7 @@ TEST_F(ProcessingRunTest, ADirectoryOrAListHeldElsewhereStopsTheRunBeforeAnyWrit
 
   // Let go, both are the next run's.
   window_.answers = {DialogAnswer::No};
-  ProcessingRun(window_, services_, server_);
+  Process();
   EXPECT_EQ(Column("PENS2.DBF", "LCHET"), "181000,181000,");
   EXPECT_EQ(window_.refills, 1);
 }
@@ -319,7 +330,7 @@ TEST_F(ProcessingRunTest, AFileChangedAtTheSummaryPromptIsNotSent) {
       bytes[bytes.size() - 5] = '7';  // a digit of the last amount, or of the total
       WriteBytes(dir_.Path() / c.file, bytes);
     };
-    EXPECT_EQ(MessageOf([&] { ProcessingRun(window_, services_, server_); }), c.error);
+    EXPECT_EQ(MessageOf([&] { Process(); }), c.error);
     EXPECT_TRUE(fs::is_empty(inbox)) << c.file;
     EXPECT_EQ(window_.shown.size(), 1u) << c.file;  // the summary alone
     EXPECT_TRUE(fs::exists(dir_.Path() / "7493.txt")) << c.file;
@@ -339,7 +350,7 @@ TEST_F(ProcessingRunTest, ANameHoldingACharacter1251LacksStopsTheRunBeforeAnyWri
   ASSERT_EQ(std::count(list.Items().begin(), list.Items().end(), "PENS?.DBF"), 1);
   window_.ticked = {"PENS1.DBF", "PENS?.DBF"};
   EXPECT_EQ(
-      MessageOf([&] { ProcessingRun(window_, services_, server_); }),
+      MessageOf([&] { Process(); }),
       "Cannot use the name PENS?.DBF: it holds a character code page 1251 lacks (shown as ?)");
   EXPECT_EQ(Column("PENS1.DBF", "LCHET"), "0,0,0,");
   EXPECT_FALSE(fs::exists(dir_.Path() / "mrg7493.dbf"));
@@ -351,7 +362,7 @@ TEST_F(ProcessingRunTest, ATickedTextFileStopsTheRunAtItsUpdate) {
   std::ofstream(dir_.Path() / "README.TXT") << "not a table\r\n";
   window_.ticked = {"PENS1.DBF", "README.TXT", "PENS2.DBF"};
   try {
-    ProcessingRun(window_, services_, server_);
+    Process();
     ADD_FAILURE() << "the run went on";
   } catch (const Error& e) {
     EXPECT_NE(std::string(e.what()).find("README.TXT"), std::string::npos) << e.what();
@@ -369,7 +380,7 @@ TEST_F(ProcessingRunTest, ATickedTextFileStopsTheRunAtItsUpdate) {
 TEST_F(ProcessingRunTest, AnAmountHoldingAsterisksStopsTheRunAtItsImport) {
   window_.ticked = {"PENS1.DBF", "PENS2.DBF"};
   window_.answers = {DialogAnswer::No};
-  ProcessingRun(window_, services_, server_);
+  Process();
   const std::vector<std::string> earlier = Outputs();
 
   // The second record's SUMMA N(11,2) (header 257, records of 128, at 117)
@@ -378,7 +389,7 @@ TEST_F(ProcessingRunTest, AnAmountHoldingAsterisksStopsTheRunAtItsImport) {
   list.replace(257 + 128 + 117, 11, "***********");
   WriteBytes(dir_.Path() / "PENS2.DBF", list);
   window_.shown.clear();
-  EXPECT_EQ(MessageOf([&] { ProcessingRun(window_, services_, server_); }),
+  EXPECT_EQ(MessageOf([&] { Process(); }),
             "Table " + (dir_.Path() / "PENS2.DBF").string() +
                 ", record 2, column SUMMA: '***********' is not a number");
   EXPECT_TRUE(window_.shown.empty());  // no summary of a wrong total
@@ -395,7 +406,7 @@ TEST_F(ProcessingRunTest, DamagedBytesOfAListStopTheRunAndNeverBecomeMoney) {
   using std::string_literals::operator""s;
   window_.ticked = {"PENS1.DBF", "PENS2.DBF"};
   window_.answers = {DialogAnswer::No};
-  ProcessingRun(window_, services_, server_);
+  Process();
   const std::vector<std::string> earlier = Outputs();
   const std::string good = ReadBytes(dir_.Path() / "PENS2.DBF");
   const std::string table = "Table " + (dir_.Path() / "PENS2.DBF").string();
@@ -432,7 +443,7 @@ TEST_F(ProcessingRunTest, DamagedBytesOfAListStopTheRunAndNeverBecomeMoney) {
     WriteBytes(dir_.Path() / "PENS2.DBF", list);
     window_.shown.clear();
     window_.refills = 0;
-    EXPECT_EQ(MessageOf([&] { ProcessingRun(window_, services_, server_); }), c.message);
+    EXPECT_EQ(MessageOf([&] { Process(); }), c.message);
     EXPECT_TRUE(window_.shown.empty());  // no summary of a wrong total
     EXPECT_EQ(window_.refills, 0);
     EXPECT_EQ(Outputs(), earlier);
@@ -444,12 +455,70 @@ TEST_F(ProcessingRunTest, AListNamedWithAnApostropheGoesThroughTheRun) {
   fs::rename(dir_.Path() / "PENS2.DBF", dir_.Path() / "o'neil.dbf");
   window_.ticked = {"PENS1.DBF", "o'neil.dbf"};
   window_.answers = {DialogAnswer::No};
-  ProcessingRun(window_, services_, server_);
+  Process();
   EXPECT_EQ(Column("o'neil.dbf", "LCHET"), "181000,181000,");
   EXPECT_EQ(Rows("mrg7493.dbf")[4], "181000|O'НИЛ|ЕЛЕНА||7493/0011|40817810000000000005|2750,75|");
   ASSERT_EQ(window_.shown.size(), 1u);
   EXPECT_NE(window_.shown[0].text.find(Cp1251("записей - 5\n")), std::string::npos);
   EXPECT_EQ(window_.refills, 1);
+}
+
+// An upload that records what the run hands it.
+class RecordingUpload : public RegisterUpload {
+ public:
+  void Declined(const WrittenRegister& written) override {
+    calls.push_back("declined");
+    last = written;
+  }
+  void Send(const WrittenRegister& written, OperatorDialogs& shownOn) override {
+    calls.push_back("send");
+    last = written;
+    dialogs = &shownOn;
+    if (fails) throw InOutError("the upload failed");
+  }
+  bool fails = false;
+  std::vector<std::string> calls;
+  WrittenRegister last;
+  OperatorDialogs* dialogs = nullptr;
+};
+
+// The summary's answer hands the register to the upload as it was written:
+// the folder, the lists in check-list order, the count, the total and the
+// digests of the files on the disk; the upload shows its dialogs on the
+// run's own. An upload that raises ends the run without its refill.
+TEST_F(ProcessingRunTest, TheAnswerHandsTheRegisterAsWrittenToTheUpload) {
+  const struct {
+    const char* what;
+    DialogAnswer answer;
+    bool fails;
+    const char* call;
+    int refills;
+  } cases[] = {
+      {"No", DialogAnswer::No, false, "declined", 1},
+      {"Yes", DialogAnswer::Yes, false, "send", 1},
+      {"Yes, and the upload fails", DialogAnswer::Yes, true, "send", 0},
+  };
+  window_.ticked = {"PENS2.DBF", "PENS1.DBF"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingUpload upload;
+    upload.fails = c.fails;
+    window_.answers = {c.answer};
+    window_.shown.clear();
+    window_.refills = 0;
+    EXPECT_EQ(MessageOf([&] { Process(upload); }), c.fails ? "the upload failed" : "");
+    EXPECT_EQ(upload.calls, std::vector<std::string>{c.call});
+    EXPECT_EQ(upload.last.directory, window_.directory);
+    EXPECT_EQ(upload.last.lists, window_.ticked);
+    EXPECT_EQ(upload.last.summary.RecordCount, 5);
+    EXPECT_EQ(upload.last.summary.TotalText, "5517.30");
+    EXPECT_EQ(upload.last.summary.Digests.Register, Sha256Of(ReadBytes(dir_.Path() / "74931.txt")));
+    EXPECT_EQ(upload.last.summary.Digests.Control, Sha256Of(ReadBytes(dir_.Path() / "74931.kkk")));
+    EXPECT_EQ(upload.dialogs,
+              c.answer == DialogAnswer::Yes ? static_cast<OperatorDialogs*>(&window_) : nullptr);
+    EXPECT_EQ(window_.shown.size(), 1u);  // the summary alone
+    EXPECT_EQ(window_.refills, c.refills);
+  }
 }
 
 // The journal of sent registers, written by the whole chain: the real
@@ -480,7 +549,7 @@ class JournalRunTest : public ProcessingRunTest {
   void Run(std::deque<DialogAnswer> answers) {
     window_.answers = std::move(answers);
     window_.shown.clear();
-    ProcessingRun(window_, services_, server_);
+    Process();
   }
 
   PyFtpServer ftpd_;

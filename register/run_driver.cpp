@@ -9,8 +9,6 @@
 #include <filesystem>
 #include <string>
 
-#include "ftp/ftp_client.h"
-#include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
 #include "register/processing_run.h"
@@ -22,11 +20,8 @@ void Report(char letter) {
   std::fflush(stdout);
 }
 
-class DriverWindow : public RunWindow {
+class DriverView : public RunView {
  public:
-  DriverWindow(std::string directory, std::string list)
-      : directory_(std::move(directory)), list_(std::move(list)) {}
-
   DialogAnswer MessageBox(const std::string&, const std::string&, DialogButtons buttons,
                           DialogIcon) override {
     if (buttons == DialogButtons::YesNo) Report('E');
@@ -41,29 +36,18 @@ class DriverWindow : public RunWindow {
   void SetProgressPosition(int value) override { position_ = value; }
   int ProgressPosition() const override { return position_; }
   void Repaint() override {}
-  std::vector<std::string> TickedNames() override { return {list_}; }
   bool LayoutFlag() override { return false; }
-  std::string Directory() override { return directory_; }
-  void RefillCheckList() override {}
-  void JournalFailed(const std::string& text) override {
-    std::fprintf(stderr, "%s\n", text.c_str());
-  }
 
  private:
-  std::string directory_;
-  std::string list_;
   int position_ = 0;
 };
 
-// The driver's journal lives as long as the run: it journals nothing to
-// any account.
-class MemoryJournal : public SendJournal {
+// The driver answers No: its register goes nowhere, and nothing is
+// journaled to any account.
+class NoUpload : public RegisterUpload {
  public:
-  void Append(const JournalLine& line) override { lines_.push_back(line); }
-  std::vector<JournalLine> Read() override { return lines_; }
-
- private:
-  std::vector<JournalLine> lines_;
+  void Declined(const WrittenRegister&) override {}
+  void Send(const WrittenRegister&, OperatorDialogs&) override {}
 };
 
 }  // namespace
@@ -77,13 +61,11 @@ int main(int argc, char** argv) {
     std::error_code error;
     std::filesystem::current_path(argv[1], error);
     if (error) throw InOutError(std::string("Cannot enter ") + argv[1]);
-    DriverWindow window(argv[1], argv[2]);
+    DriverView view;
     Query query1, query2;
-    FtpClient ftp;
-    const FakeClock clock("12:00:00");
-    MemoryJournal journal;
-    ProcessingRun(window, RunServices{query1, query2, ftp, clock, journal},
-                  ServerSettings{"127.0.0.1", "21"});
+    NoUpload upload;
+    const FinishedRun run =
+        ProcessingRun({argv[2]}, argv[1], view, RunServices{query1, query2, upload});
   } catch (const Error& e) {
     std::fprintf(stderr, "%s\n", e.what());
     std::printf("F%s\n", e.what());

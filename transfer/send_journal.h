@@ -6,9 +6,8 @@
 // rewritten. Reading keeps only whole lines that parse: a last line without
 // its CR LF (cut by a power loss) and any damaged line are left out.
 // FileSendJournal raises InOutError naming the file; SendRecord, which the
-// run and the upload use, never raises: it hands each failure, as the
-// operator's text, to JournalProblems, so that a journal never stops a
-// payment. Objects handed to a constructor must outlive the object made.
+// upload uses, never raises: it hands each failure, as the operator's
+// text, to JournalProblems, so that a journal never stops a payment. Objects handed to a constructor must outlive the object made.
 #pragma once
 
 #include <cstdint>
@@ -93,7 +92,7 @@ class JournalProblems {
   virtual void JournalFailed(const std::string& text) = 0;
 };
 
-// One register's entries, as a run and its upload write them: every line
+// One register's entries, as the run's upload writes them: every line
 // carries the register's description, stamped with `clock`'s Now.
 class SendRecord {
  public:

@@ -5,6 +5,7 @@
 
 #include "platform/codepage.h"
 #include "platform/host_names.h"
+#include "platform/sha256.h"
 #include "platform/text_file.h"
 #include "register/run_files.h"
 #include "register/text.h"
@@ -48,6 +49,19 @@ std::string CurrentErrorText() {
   } catch (...) {
     return "unknown error";
   }
+}
+
+// What every journal line of this register says about it.
+JournalLine AboutRegister(const WrittenRegister& written) {
+  JournalLine about;
+  about.recordCount = std::to_string(written.summary.RecordCount);
+  about.total = written.summary.TotalText;
+  about.directory = HostNameForDisplay(written.directory);
+  for (const auto& list : written.lists)
+    about.lists += (about.lists.empty() ? "" : ",") + HostNameForDisplay(list);
+  about.registerSha = Sha256Hex(written.summary.Digests.Register);
+  about.controlSha = Sha256Hex(written.summary.Digests.Control);
+  return about;
 }
 
 }  // namespace
@@ -122,4 +136,33 @@ void SendRegister(FtpClient& ftp, OperatorDialogs& dialogs, const Clock& clock, 
     failed(closing);
     ShowOk(dialogs, "Не выйти с FTP сервера");
   }
+}
+
+std::string RepeatQuestion(const JournalLine& sent) {
+  return Cp1251("Этот реестр уже передан ") + JournalDate(sent.when.date) + Cp1251(" в ") +
+         JournalTime(sent.when) + Cp1251(" как ") + sent.registerName +
+         Cp1251(".\nПередать его ещё раз?");
+}
+
+std::string RepeatCaption() { return Cp1251("Повторная передача"); }
+
+SendRecord ServerUpload::record(const WrittenRegister& written) {
+  return SendRecord(journal_, problems_, clock_, AboutRegister(written));
+}
+
+void ServerUpload::Declined(const WrittenRegister& written) {
+  record(written).Note(SendEvent::NotSent);
+}
+
+void ServerUpload::Send(const WrittenRegister& written, OperatorDialogs& dialogs) {
+  SendRecord sending = record(written);
+  if (const auto earlier = sending.EarlierSend();
+      earlier &&
+      dialogs.MessageBox(RepeatQuestion(*earlier), RepeatCaption(), DialogButtons::YesNoDefaultNo,
+                         DialogIcon::Warning) != DialogAnswer::Yes) {
+    sending.Note(SendEvent::RepeatCancelled);
+    return;
+  }
+  SendRegister(ftp_, dialogs, clock_, server_.address, "kvoter", "kvoter", kRegisterFile,
+               "//tmp//kvoter", server_.port, written.summary.Digests, &sending);
 }

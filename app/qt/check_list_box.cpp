@@ -67,13 +67,6 @@ void CheckListBox::SetChecked(int index, bool checked) {
   At(index).setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
-std::vector<std::string> CheckListBox::CheckedItems() const {
-  std::vector<std::string> names;
-  for (int i = 0; i < count(); ++i)
-    if (Checked(i)) names.push_back(Items(i));
-  return names;
-}
-
 void CheckListBox::keyPressEvent(QKeyEvent* event) {
   if (OnKeyDown) OnKeyDown(*event);
   QListWidget::keyPressEvent(event);

@@ -26,7 +26,6 @@ class CheckListBox : public QListWidget, public CheckListView {
   std::string Items(int index) const override;  // the name's bytes
   bool Checked(int index) const override;
   void SetChecked(int index, bool checked) override;
-  std::vector<std::string> CheckedItems() const;  // in list order
 
   std::function<void(QKeyEvent&)> OnKeyDown;
 

@@ -52,12 +52,7 @@ TForm1::TForm1(std::unique_ptr<WindowDialogs> dialogs, FormSettings settings)
       CheckBox1(new QCheckBox(QString::fromUtf8("Пособия по безработице"), this)),
       importView_(*Button2, *ProgressBar1),
       layoutBox_(*CheckBox1),
-      form_(FormShell{*CheckListBox1, layoutBox_, importView_, *dialogs_}, std::move(settings)),
-      OpenDialog1(form_.OpenDialog1),
-      Query1(form_.Query1),
-      ftp(form_.ftp),
-      FileListBox1(form_.FileListBox1),
-      Query2(form_.Query2) {
+      form_(FormShell{*CheckListBox1, layoutBox_, importView_, *dialogs_}, std::move(settings)) {
   setUpControls();
   applyWindowSettings();
   applyLayout();
@@ -131,28 +126,9 @@ void TForm1::bindEvents() {
   CheckListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(CheckListBox1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { showMenu(CheckListBox1->viewport()->mapToGlobal(at)); });
-  Button2Action = [this](QObject*) { form_.RunProcessing(); };
-  Button4Action = [this](QObject*) { form_.Unpack(); };
-  form_.Button2Action = [this](FormControl sender) {
-    if (Button2Action) Button2Action(senderObject(sender));
-  };
-  form_.Button4Action = [this](FormControl sender) {
-    if (Button4Action) Button4Action(senderObject(sender));
-  };
   // The upload's waits keep the window painting and answering; the form
   // ignores commands meanwhile.
-  ftp.OnWait = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); };
-}
-
-QObject* TForm1::senderObject(FormControl sender) {
-  const std::pair<FormControl, QObject*> objects[] = {
-      {FormControl::Form1, this},      {FormControl::Button1, Button1},
-      {FormControl::Button2, Button2}, {FormControl::Button3, Button3},
-      {FormControl::Button4, Button4}, {FormControl::CheckListBox1, CheckListBox1},
-  };
-  for (const auto& [control, object] : objects)
-    if (control == sender) return object;
-  return nullptr;
+  form_.ftp.OnWait = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); };
 }
 
 void TForm1::keyDownFrom(FormControl sender, const QKeyEvent& event) {

@@ -6,14 +6,13 @@
 // showing → Shown, a button's click → Clicked, the key-downs of the window
 // itself and of CheckListBox1 → KeyDown (keys of the other controls never
 // reach it), a close request → CanClose, the check list's context menu
-// (the form's Menu()) → Chosen; the upload's waits dispatch Qt's events. Button2Action and
-// Button4Action are what the form runs for Button2 and Button4 (tests may replace them). Dialogs
-// are the window's.
+// (the form's Menu()) → Chosen; the upload's waits dispatch Qt's events. What Button2 and
+// Button4 run, the components and the ticked names are the form's (Form()). Dialogs are the
+// window's.
 #pragma once
 
 #include <QWidget>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "app/qt/check_list_box.h"
@@ -42,9 +41,6 @@ class TForm1 : public QWidget {
                   FormSettings settings = DefaultFormSettings());
   ~TForm1() override;
 
-  std::function<void(QObject* Sender)> Button2Action;
-  std::function<void(QObject* Sender)> Button4Action;
-
   Form1Core& Form() { return form_; }
   WindowDialogs& Dialogs() { return *dialogs_; }
   ImportView& ImportProgress() { return importView_; }
@@ -69,14 +65,6 @@ class TForm1 : public QWidget {
   CheckBoxView layoutBox_;
   Form1Core form_;
 
- public:
-  // The form's components, reached as the window's own.
-  OpenDialog& OpenDialog1;
-  Query& Query1;
-  FtpClient& ftp;
-  FileList& FileListBox1;
-  Query& Query2;
-
  protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -90,5 +78,4 @@ class TForm1 : public QWidget {
   void bindEvents();
   void keyDownFrom(FormControl sender, const QKeyEvent& event);
   void showMenu(const QPoint& at);  // at: on the screen
-  QObject* senderObject(FormControl sender);
 };

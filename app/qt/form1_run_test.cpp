@@ -108,7 +108,7 @@ TEST_F(WholeRunTest, TwoStandardListsSentByteForByteOnYes) {
   EXPECT_EQ(Listed(),
             (std::vector<std::string>{"7493.txt", "74931.kkk", "74931.txt", "mrg7493.dbf",
                                       "PENS1.DBF", "PENS2.DBF", "POSOB1.DBF", "POSOB2.DBF"}));
-  EXPECT_TRUE(form_->CheckListBox1->CheckedItems().empty());
+  EXPECT_TRUE(form_->Form().TickedNames().empty());
   EXPECT_EQ(form_->Button2->text().toStdString(), "Обработать");
   EXPECT_FALSE(form_->Busy());
 }
@@ -134,7 +134,7 @@ TEST_F(WholeRunTest, AnArchiveIsUnpackedAndProcessed) {
   Tick({"POSOB.ARJ"});
   QTest::mouseClick(form_->Button4, Qt::LeftButton);
   EXPECT_EQ(Listed(), (std::vector<std::string>{"POSOB1.DBF", "POSOB2.DBF"}));
-  EXPECT_EQ(form_->FileListBox1.Directory(), (dir_.Path() / "pen").string());
+  EXPECT_EQ(form_->Form().FileListBox1.Directory(), (dir_.Path() / "pen").string());
 
   form_->CheckBox1->setChecked(true);
   QTest::mouseClick(form_->Button3, Qt::LeftButton);
@@ -156,8 +156,7 @@ TEST_F(WholeRunTest, ATickedTextFileStopsTheRunAndKeepsTheTicks) {
   EXPECT_EQ(dialogs_->shown[0].icon, DialogIcon::Error);
   EXPECT_NE(dialogs_->shown[0].text.find("NOTES.TXT"), std::string::npos);
   EXPECT_EQ(ReadBytes(lists_ / "PENS1.DBF"), before);  // after the failing one: untouched
-  EXPECT_EQ(form_->CheckListBox1->CheckedItems(),
-            (std::vector<std::string>{"NOTES.TXT", "PENS1.DBF"}));
+  EXPECT_EQ(form_->Form().TickedNames(), (std::vector<std::string>{"NOTES.TXT", "PENS1.DBF"}));
   EXPECT_FALSE(fs::exists(lists_ / "mrg7493.dbf"));
   EXPECT_FALSE(form_->Busy());
 }
@@ -178,8 +177,8 @@ TEST_F(WholeRunTest, CommandsDuringARunAreIgnored) {
   };
   // And again while the upload waits on the network.
   int waits = 0;
-  const auto dispatch = form_->ftp.OnWait;
-  form_->ftp.OnWait = [&] {
+  const auto dispatch = form_->Form().ftp.OnWait;
+  form_->Form().ftp.OnWait = [&] {
     dispatch();
     if (waits++ == 0) QTest::mouseClick(form_->Button2, Qt::LeftButton);
   };
@@ -319,7 +318,7 @@ TEST_F(WholeRunTest, ChoosingAFileInPayAfterpayWorksOnPay) {
   dialogs_->answers = {(upper / "PENS2.DBF").string()};
   QTest::mouseClick(form_->Button1, Qt::LeftButton);
   EXPECT_EQ(Listed(), (std::vector<std::string>{"PENS2.DBF"}));
-  EXPECT_EQ(form_->FileListBox1.Directory(), upper.string());
+  EXPECT_EQ(form_->Form().FileListBox1.Directory(), upper.string());
   EXPECT_EQ(fs::current_path(), upper);
   Tick({"PENS2.DBF"});
   dialogs_->replies = {DialogAnswer::No};

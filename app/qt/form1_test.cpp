@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "app/qt/cp1251.h"
 #include "app/qt/scripted_dialogs.h"
 #include "form/about.h"
+#include "form/shortcut_cases.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
 #include "platform/temp_dir.h"
@@ -53,9 +55,9 @@ class WindowTest : public testing::Test {
     dialogs_ = dialogs.get();
     form_ = std::make_unique<TForm1>(std::move(dialogs));
     dialogs_->window = form_.get();
-    form_->Button2Action = [this](QObject*) {
+    form_->Form().Button2Action = [this](FormControl) {
       ++runs_;
-      ticked_ = form_->CheckListBox1->CheckedItems();
+      ticked_ = form_->Form().TickedNames();
     };
     form_->show();
     QApplication::setActiveWindow(form_.get());
@@ -89,7 +91,7 @@ TEST_F(WindowTest, CancelAtStartUpOpensTheWindowWithBothListsEmpty) {
   EXPECT_EQ(dialogs_->windowOnScreenAtOpen, std::vector<bool>{false});
   EXPECT_TRUE(form_->windowHandle()->isVisible());
   EXPECT_EQ(form_->CheckListBox1->Count(), 0);
-  EXPECT_EQ(form_->FileListBox1.Count(), 0);
+  EXPECT_EQ(form_->Form().FileListBox1.Count(), 0);
   EXPECT_TRUE(dialogs_->shown.empty());
   EXPECT_EQ(form_->PreviousKey(), 0);
 }
@@ -101,7 +103,7 @@ TEST_F(WindowTest, ChoosingAFileListsEveryPlainFileOfItsDirectoryUnticked) {
   EXPECT_EQ(Captions(), (Names{"A.DBF", "b.dbf", "c.txt"}));
   EXPECT_EQ(Ticks(), (std::vector<bool>{false, false, false}));
   EXPECT_EQ(fs::current_path(), dir_);
-  EXPECT_EQ(form_->FileListBox1.Directory(), dir_.string());
+  EXPECT_EQ(form_->Form().FileListBox1.Directory(), dir_.string());
 
   // The same directory again: rebuilt (the new file shows), every tick gone.
   form_->CheckListBox1->SetChecked(0, true);
@@ -114,9 +116,9 @@ TEST_F(WindowTest, ChoosingAFileListsEveryPlainFileOfItsDirectoryUnticked) {
   // Cancel empties both lists; the directory stays.
   QTest::mouseClick(form_->Button1, Qt::LeftButton);
   EXPECT_EQ(form_->CheckListBox1->Count(), 0);
-  EXPECT_EQ(form_->FileListBox1.Count(), 0);
-  EXPECT_EQ(form_->FileListBox1.Directory(), dir_.string());
-  EXPECT_EQ(form_->OpenDialog1.FileName, PathOf("c.txt"));
+  EXPECT_EQ(form_->Form().FileListBox1.Count(), 0);
+  EXPECT_EQ(form_->Form().FileListBox1.Directory(), dir_.string());
+  EXPECT_EQ(form_->Form().OpenDialog1.FileName, PathOf("c.txt"));
   EXPECT_EQ(dialogs_->opens, 3);
 }
 
@@ -139,68 +141,59 @@ void Send(QWidget* target, const Press& p) {
 }
 
 constexpr Qt::KeyboardModifiers kAlt = Qt::AltModifier;
-constexpr Qt::KeyboardModifiers kAltShift = Qt::AltModifier | Qt::ShiftModifier;
 
-struct ShortcutCase {
-  const char* what;
-  std::vector<Press> keys;
-  int runs;
-  bool allTicked;
-  int opens;  // open dialogs after the start-up one
-  int32_t previousKey;
-};
+// A shortcut case's virtual-key codes as the window system delivers them:
+// a modifier key stays held for the keys after it, and pressed again at
+// once it is the held key's auto-repeat; 0 is a key with no code.
+std::vector<Press> PressesOf(const std::vector<uint16_t>& keys) {
+  std::vector<Press> presses;
+  Qt::KeyboardModifiers held = Qt::NoModifier;
+  uint16_t previous = 0;
+  for (const uint16_t key : keys) {
+    const bool repeat =
+        key == previous && (key == shortcut_cases::kAlt || key == shortcut_cases::kShift);
+    if (key == shortcut_cases::kAlt) held |= Qt::AltModifier;
+    if (key == shortcut_cases::kShift) held |= Qt::ShiftModifier;
+    previous = key;
+    const std::pair<uint16_t, Qt::Key> named[] = {
+        {shortcut_cases::kAlt, Qt::Key_Alt},
+        {shortcut_cases::kShift, Qt::Key_Shift},
+        {shortcut_cases::kDown, Qt::Key_Down},
+        {shortcut_cases::kEnter, Qt::Key_Return},
+        {shortcut_cases::kSpace, Qt::Key_Space},
+        {shortcut_cases::kF1, Qt::Key_F1},
+        {0, Qt::Key_unknown},
+    };
+    Qt::Key qtKey = static_cast<Qt::Key>(Qt::Key_A + (key - 'A'));
+    for (const auto& [code, k] : named)
+      if (code == key) qtKey = k;
+    presses.push_back({qtKey, held, repeat});
+  }
+  return presses;
+}
 
-const ShortcutCase kShortcuts[] = {
-    {"Alt X runs once", {{Qt::Key_Alt, kAlt}, {Qt::Key_X, kAlt}}, 1, false, 0, 88},
-    {"Alt X X runs once",
-     {{Qt::Key_Alt, kAlt}, {Qt::Key_X, kAlt}, {Qt::Key_X, kAlt}},
-     1,
-     false,
-     0,
-     88},
-    {"Alt X Alt X runs twice",
-     {{Qt::Key_Alt, kAlt}, {Qt::Key_X, kAlt}, {Qt::Key_Alt, kAlt}, {Qt::Key_X, kAlt}},
-     2,
-     false,
-     0,
-     88},
-    {"held Alt repeats, then X",
-     {{Qt::Key_Alt, kAlt}, {Qt::Key_Alt, kAlt, true}, {Qt::Key_Alt, kAlt, true}, {Qt::Key_X, kAlt}},
-     1,
-     false,
-     0,
-     88},
-    {"X alone", {{Qt::Key_X}}, 0, false, 0, 88},
-    {"Alt Z ticks all", {{Qt::Key_Alt, kAlt}, {Qt::Key_Z, kAlt}}, 0, true, 0, 90},
-    {"Alt Shift Z",
-     {{Qt::Key_Alt, kAlt}, {Qt::Key_Shift, kAltShift}, {Qt::Key_Z, kAltShift}},
-     0,
-     false,
-     0,
-     90},
-    {"Z alone", {{Qt::Key_Z}}, 0, false, 0, 90},
-    {"Shift Z",
-     {{Qt::Key_Shift, Qt::ShiftModifier}, {Qt::Key_Z, Qt::ShiftModifier}},
-     0,
-     false,
-     0,
-     90},
-    {"Alt C chooses a file", {{Qt::Key_Alt, kAlt}, {Qt::Key_C, kAlt}}, 0, false, 1, 67},
-    {"C alone", {{Qt::Key_C}}, 0, false, 0, 67},
-    {"Alt Down X", {{Qt::Key_Alt, kAlt}, {Qt::Key_Down, kAlt}, {Qt::Key_X, kAlt}}, 0, false, 0, 88},
-    {"Alt Enter", {{Qt::Key_Alt, kAlt}, {Qt::Key_Return, kAlt}}, 0, false, 0, 13},
-};
-
-TEST_F(WindowTest, ShortcutsOnTheCheckListFireOnTheLetterRightAfterAlt) {
+// The form's cases, through the real window: the check list's key-downs
+// with the focus on it, the window's own with no control focused.
+TEST_F(WindowTest, ShortcutsFireOnTheLetterRightAfterAlt) {
   for (const char* name : {"a.dbf", "b.dbf"}) File(name);
-  for (const ShortcutCase& c : kShortcuts) {
+  for (const shortcut_cases::ShortcutCase& c : shortcut_cases::kShortcuts) {
     runs_ = 0;
     Open({PathOf("a.dbf"), PathOf("b.dbf")});
     ASSERT_EQ(form_->CheckListBox1->Count(), 2) << c.what;
     ASSERT_EQ(form_->focusWidget(), form_->CheckListBox1) << c.what;
-    for (const Press& p : c.keys) Send(form_->CheckListBox1, p);
+    QWidget* target = form_->CheckListBox1;
+    if (c.from == FormControl::Form1) {
+      form_->CheckListBox1->clearFocus();
+      form_->setFocus();
+      target = form_.get();
+    }
+    for (const Press& p : PressesOf(c.keys)) Send(target, p);
     EXPECT_EQ(runs_, c.runs) << c.what;
-    EXPECT_EQ(Ticks(), std::vector<bool>(2, c.allTicked)) << c.what;
+    // Space also toggles the current item's tick, the list's own (the first).
+    std::vector<bool> ticks(2, c.allTicked);
+    if (std::count(c.keys.begin(), c.keys.end(), shortcut_cases::kSpace) % 2 == 1)
+      ticks[0] = !ticks[0];
+    EXPECT_EQ(Ticks(), ticks) << c.what;
     EXPECT_EQ(dialogs_->opens - 1, c.opens) << c.what;
     EXPECT_EQ(form_->PreviousKey(), c.previousKey) << c.what;
   }
@@ -323,8 +316,8 @@ TEST_F(WindowTest, AnErrorLeavingAHandlerIsShownAndTheWindowGoesOn) {
   EXPECT_EQ(form_->CheckListBox1->Count(), 0);
 
   int unpacks = 0;
-  form_->Button4Action = [&](QObject* sender) {
-    EXPECT_EQ(sender, form_->Button4);
+  form_->Form().Button4Action = [&](FormControl sender) {
+    EXPECT_EQ(sender, FormControl::Button4);
     ++unpacks;
     throw InOutError("\xce\xf8\xe8\xe1\xea\xe0");
   };
@@ -335,7 +328,7 @@ TEST_F(WindowTest, AnErrorLeavingAHandlerIsShownAndTheWindowGoesOn) {
   EXPECT_EQ(dialogs_->shown[2].text, "\xce\xf8\xe8\xe1\xea\xe0.");
 
   // A failing run started by Alt+X still leaves X as the previous key.
-  form_->Button2Action = [&](QObject*) {
+  form_->Form().Button2Action = [&](FormControl) {
     ++runs_;
     throw Error("stop!");
   };
