@@ -162,6 +162,33 @@ DbfHeader ReadHeader(const DbFile& file, uint64_t fileSize) {
   return h;
 }
 
+std::string NewTableBytes(const std::vector<DbfField>& fields) {
+  const size_t headerLength = dbf::kHeaderSize + fields.size() * dbf::kDescriptorSize + 1;
+  std::string bytes(headerLength + 1, '\0');
+  auto* b = reinterpret_cast<uint8_t*>(bytes.data());
+  size_t recordLength = 1;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const DbfField& f = fields[i];
+    uint8_t* d = b + dbf::kHeaderSize + i * dbf::kDescriptorSize;
+    std::copy_n(f.name.data(), std::min(f.name.size(), dbf::kMaxNameLength),
+                reinterpret_cast<char*>(d + dbf::kFieldName.offset));
+    d[dbf::kFieldType.offset] = static_cast<uint8_t>(f.type);
+    dbf::PutUnsigned(d, dbf::kFieldOffset, static_cast<uint32_t>(f.offset));
+    dbf::PutUnsigned(d, dbf::kFieldLength, static_cast<uint32_t>(f.width));
+    dbf::PutUnsigned(d, dbf::kFieldDecimals, static_cast<uint32_t>(f.decimals));
+    recordLength += static_cast<size_t>(f.width);
+  }
+  b[dbf::kVersion.offset] = dbf::kVersionDbase3;
+  TodayForHeader(b + dbf::kUpdateYear.offset);
+  dbf::PutUnsigned(b, dbf::kRecordCount, 0);
+  dbf::PutUnsigned(b, dbf::kHeaderLength, static_cast<uint32_t>(headerLength));
+  dbf::PutUnsigned(b, dbf::kRecordLength, static_cast<uint32_t>(recordLength));
+  b[dbf::kLanguageDriver.offset] = dbf::kLanguage1251;
+  b[headerLength - 1] = dbf::kTerminator;
+  b[headerLength] = dbf::kEndOfFile;
+  return bytes;
+}
+
 RecordReader::RecordReader(const DbFile& file, const DbfHeader& header)
     : file_(file), header_(header) {
   const size_t records = std::max<size_t>(1, kBlockBytes / header.recordLength);
@@ -180,7 +207,8 @@ bool RecordReader::Fill() {
     // file they were read from.
     FileIdentity now;
     const FileIdentity read = file_.Identity();
-    if (!IdentityOfPath(file_.Path(), now) || now.device != read.device || now.inode != read.inode)
+    if (!IdentityOfPath(file_.Files(), file_.Path(), now) || now.device != read.device ||
+        now.inode != read.inode)
       throw DbError("Table " + HostNameForDisplay(file_.Path()) +
                     " was replaced or removed by another program while it was read");
     return false;

@@ -1,9 +1,9 @@
 // A dBASE table file: its header read and checked against the real file
 // size before anything is allocated (whole records beyond the header's
-// count refuse the file too), a reader that streams live records in
-// blocks, and the encoders that turn statement values into field bytes.
-// Every error is DbError naming the file (and field, value, record).
-// RecordReader borrows the file and header: both must outlive it.
+// count refuse the file too), the header of a new table written, a reader that streams live records
+// in blocks, and the encoders that turn statement values into field bytes. Every error is DbError
+// naming the file (and field, value, record). RecordReader borrows the file and header: both must
+// outlive it.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,13 @@ struct DbfHeader {
 };
 
 DbfHeader ReadHeader(const DbFile& file, uint64_t fileSize);
+
+// The bytes of a new table holding no record, as ReadHeader reads them: a
+// dBASE III header dated today, code page 1251, one descriptor per field
+// (name, type letter, offset, width, decimals; the fields checked and laid
+// out by the caller, records no longer than 65535 bytes), the terminator
+// and the end-of-file mark.
+std::string NewTableBytes(const std::vector<DbfField>& fields);
 
 // Streams records [0, recordCount) in blocks of whole records. A file cut
 // short while it is read, or whose name names another file (or none) when

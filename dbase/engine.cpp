@@ -14,6 +14,7 @@
 #include "dbase/decimal.h"
 #include "dbase/file_io.h"
 #include "dbase/table_cache.h"
+#include "dbase/table_name.h"
 #include "platform/bytes.h"
 #include "platform/codepage.h"
 #include "platform/host_names.h"
@@ -22,12 +23,6 @@
 namespace {
 
 constexpr size_t kUpdateBlockBytes = 1 << 20;
-
-std::mutex gMutex;
-TableCache& Cache() {
-  static TableCache cache;
-  return cache;
-}
 
 int FieldOf(const DbfHeader& h, const SqlName& column, const std::string& path) {
   const int i = h.FindField(column.text);
@@ -40,20 +35,20 @@ int FieldOf(const DbfHeader& h, const SqlName& column, const std::string& path) 
 
 // A table whose append failed (cut short by another program, a full disk)
 // is let go, so the next statement reads the file afresh.
-void AppendOrLetGo(OpenTable& t, const char* record) {
+void AppendOrLetGo(TableCache& cache, OpenTable& t, const char* record) {
   try {
     t.Append(record);
   } catch (...) {
     const std::string path = t.Path();
-    Cache().Forget(path);
+    cache.Forget(path);
     throw;
   }
 }
 
 // The fields an INSERT names, checked for unknown and repeated columns. A
 // column list the table saw last is taken as it was resolved then.
-void Insert(const std::string& directory, const Statement& st) {
-  OpenTable& t = Cache().Acquire(directory, st.table.text);
+void Insert(TableCache& cache, const std::string& directory, const Statement& st) {
+  OpenTable& t = cache.Acquire(directory, st.table.text);
   const DbfHeader& h = t.Header();
   const std::string& path = t.Path();
   if (st.columns.size() != st.values.size())
@@ -73,7 +68,7 @@ void Insert(const std::string& directory, const Statement& st) {
       const DbfField& field = *t.insertFields[c];
       EncodeValue(field, st.values[c].text, st.values[c].quoted, h.cp866, path, &rec[field.offset]);
     }
-    AppendOrLetGo(t, rec.data());
+    AppendOrLetGo(cache, t, rec.data());
     return;
   }
   std::vector<const DbfField*> fields;
@@ -96,7 +91,7 @@ void Insert(const std::string& directory, const Statement& st) {
     EncodeValue(field, st.values[c].text, st.values[c].quoted, h.cp866, path, &rec[field.offset]);
   }
   t.KeepInsertColumns(st, std::move(fields));
-  AppendOrLetGo(t, rec.data());
+  AppendOrLetGo(cache, t, rec.data());
 }
 
 // The WHERE of an UPDATE, prepared once: text by trimmed value in the
@@ -166,8 +161,8 @@ class Condition {
   bool wholeInRange_ = false;
 };
 
-void Update(const std::string& directory, const Statement& st) {
-  OpenTable& t = Cache().Acquire(directory, st.table.text);
+void Update(TableCache& cache, const std::string& directory, const Statement& st) {
+  OpenTable& t = cache.Acquire(directory, st.table.text);
   const DbfHeader& h = t.Header();
   const std::string& path = t.Path();
   // Every new value encoded (and so checked) before the file is touched.
@@ -212,7 +207,7 @@ void Update(const std::string& directory, const Statement& st) {
     if (changed) t.Touch();
   } catch (...) {
     const std::string held = path;  // `path` goes with the table
-    Cache().Forget(held);
+    cache.Forget(held);
     throw;
   }
 }
@@ -224,11 +219,10 @@ bool ValidColumnName(std::string_view name) {
   });
 }
 
-std::string CreateBytes(const std::string& path, const Statement& st) {
+// The columns of a CREATE TABLE, each checked before the table is written.
+std::vector<DbfField> CreateFields(const std::string& path, const Statement& st) {
   const size_t n = st.definitions.size();
-  const size_t headerLength = dbf::kHeaderSize + n * dbf::kDescriptorSize + 1;
-  std::string bytes(headerLength + 1, '\0');
-  auto* b = reinterpret_cast<uint8_t*>(bytes.data());
+  std::vector<DbfField> fields;
   size_t recordLength = 1;
   for (size_t i = 0; i < n; ++i) {
     const SqlColumnDef& def = st.definitions[i];
@@ -248,33 +242,26 @@ std::string CreateBytes(const std::string& path, const Statement& st) {
     } else if (def.width < 1 || def.width > 254) {
       refuse("CHAR width must be 1 to 254");
     }
-    uint8_t* d = b + dbf::kHeaderSize + i * dbf::kDescriptorSize;
-    for (size_t k = 0; k < name.size(); ++k)
-      d[dbf::kFieldName.offset + k] = static_cast<uint8_t>(AsciiUpper(name[k]));
-    d[dbf::kFieldType.offset] = def.numeric ? 'N' : 'C';
-    dbf::PutUnsigned(d, dbf::kFieldOffset, static_cast<uint32_t>(recordLength));
-    dbf::PutUnsigned(d, dbf::kFieldLength, static_cast<uint32_t>(def.width));
-    dbf::PutUnsigned(d, dbf::kFieldDecimals, static_cast<uint32_t>(def.numeric ? def.decimals : 0));
+    DbfField f;
+    f.name = AsciiUpper(name);
+    f.type = def.numeric ? 'N' : 'C';
+    f.rule = FindFieldType(f.type);
+    f.width = def.width;
+    f.decimals = def.numeric ? def.decimals : 0;
+    f.offset = recordLength;
+    fields.push_back(std::move(f));
     recordLength += static_cast<size_t>(def.width);
   }
   if (recordLength > 65535)
     throw DbError("Create table " + HostNameForDisplay(path) + ": records longer than 65535 bytes");
-  b[dbf::kVersion.offset] = dbf::kVersionDbase3;
-  TodayForHeader(b + dbf::kUpdateYear.offset);
-  dbf::PutUnsigned(b, dbf::kRecordCount, 0);
-  dbf::PutUnsigned(b, dbf::kHeaderLength, static_cast<uint32_t>(headerLength));
-  dbf::PutUnsigned(b, dbf::kRecordLength, static_cast<uint32_t>(recordLength));
-  b[dbf::kLanguageDriver.offset] = dbf::kLanguage1251;
-  b[headerLength - 1] = dbf::kTerminator;
-  b[headerLength] = dbf::kEndOfFile;
-  return bytes;
+  return fields;
 }
 
-void Create(const std::string& path, const Statement& st) {
-  const std::string bytes = CreateBytes(path, st);
-  Cache().Forget(path);
+void Create(TableCache& cache, FileSystem& files, const std::string& path, const Statement& st) {
+  const std::string bytes = NewTableBytes(CreateFields(path, st));
+  cache.Forget(path);
   try {
-    WriteFileAtomically(path, bytes, EngineFileSystem());
+    WriteFileAtomically(path, bytes, files);
   } catch (const InOutError& e) {
     throw DbError(e.what());
   }
@@ -282,54 +269,33 @@ void Create(const std::string& path, const Statement& st) {
 
 }  // namespace
 
-std::string ResolveTablePath(const std::string& directory, std::string_view name, bool mustExist) {
-  std::string path = JoinPath(directory, name);
-  FileIdentity id;
-  if (IdentityOfPath(path, id)) return path;
-  // Only the last part of the name is matched without regard to case.
-  const size_t slash = path.find_last_of("/\\");
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const std::string_view leaf =
-      std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-  std::vector<std::string> names;
-  if (EngineFileSystem().ListNames(folder, names) == 0) {
-    std::string found;
-    for (const std::string& name : names) {
-      if (SameIgnoringAsciiCase(name, leaf)) {
-        found = name;
-        break;
-      }
-    }
-    if (!found.empty()) {
-      std::string candidate =
-          (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + found;
-      if (IdentityOfPath(candidate, id)) return candidate;
-    }
-  }
-  if (mustExist) throw DbError("Table " + HostNameForDisplay(path) + " does not exist");
-  return path;
-}
-
-void ExecuteStatement(const std::string& directory, const Statement& st) {
-  std::lock_guard<std::mutex> lock(gMutex);
+void Engine::Execute(const std::string& directory, const Statement& st) {
+  std::lock_guard<std::mutex> lock(mutex_);
   switch (st.kind) {
     case SqlKind::Insert:
-      return Insert(directory, st);
+      return Insert(cache_, directory, st);
     case SqlKind::Update:
-      return Update(directory, st);
+      return Update(cache_, directory, st);
     case SqlKind::Create:
-      return Create(ResolveTablePath(directory, st.table.text, false), st);
+      return Create(cache_, files_, ResolveTablePath(files_, directory, st.table.text, false), st);
     case SqlKind::Select:
       throw DbError("A SELECT returns rows: open it instead of executing it");
   }
 }
 
-void HoldTables(const std::string& directory, const std::vector<std::string>& names) {
-  std::lock_guard<std::mutex> lock(gMutex);
+std::string Engine::SettledTable(const std::string& directory, std::string_view name) {
+  const std::string path = ResolveTablePath(files_, directory, name, true);
+  std::lock_guard<std::mutex> lock(mutex_);
+  cache_.Settle(path);
+  return path;
+}
+
+void Engine::HoldTables(const std::string& directory, const std::vector<std::string>& names) {
+  std::lock_guard<std::mutex> lock(mutex_);
   for (const std::string& name : names) {
-    const std::string path = ResolveTablePath(directory, name, false);
+    const std::string path = ResolveTablePath(files_, directory, name, false);
     try {
-      Cache().Hold(path);
+      cache_.Hold(path);
     } catch (const TableInUseError&) {
       throw;
     } catch (const DbError&) {
@@ -338,12 +304,7 @@ void HoldTables(const std::string& directory, const std::vector<std::string>& na
   }
 }
 
-void SettleTable(const std::string& path) {
-  std::lock_guard<std::mutex> lock(gMutex);
-  Cache().Settle(path);
-}
-
-void CloseCachedTables() {
-  std::lock_guard<std::mutex> lock(gMutex);
-  Cache().Clear();
+void Engine::CloseTables() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  cache_.Clear();
 }

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <thread>
 
-#include "dbase/file_io.h"
 #include "dbase/query.h"
 #include "dbase/test_support.h"
 #include "platform/clock.h"
@@ -149,7 +148,7 @@ TEST_F(WriteTest, HeaderCountAndEndMarkerStayRightAfterEveryInsert) {
     EXPECT_EQ(Le(b, 4, 4), static_cast<uint32_t>(i));
     EXPECT_EQ(b.at(kStdHeader + i * kStdRecord), '\x1A');
   }
-  CloseCachedTables();
+  db_.CloseTables();
   EXPECT_EQ(std::filesystem::file_size(PathOf("mrg7493.dbf")), kStdHeader + 3 * kStdRecord + 1);
 }
 
@@ -269,15 +268,14 @@ TEST_F(WriteTest, FileFaultsFailTheStatementAndChangeNoByte) {
   };
   Exec(kCreateStandard);
   Exec(std::string(kInsertHead) + "181000,'Ф','И','О','7493/0086','1','1520.5')");
-  CloseCachedTables();
+  db_.CloseTables();
   const std::string before = ReadBytes(PathOf("mrg7493.dbf"));
   for (const FaultCase& c : cases) {
     FailingFileSystem failing;
     failing.fail_at = c.at;
-    SetEngineFileSystem(failing);
-    const std::string message = Refusal(c.statement);
-    CloseCachedTables();
-    SetEngineFileSystem(HostFileSystem());
+    Database faulty(failing);
+    const std::string message = MessageOf([&] { Exec(faulty, c.statement); });
+    faulty.CloseTables();
     EXPECT_EQ(failing.faults, 1) << c.statement;
     EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     EXPECT_NE(message.find(PathOf("mrg7493.dbf").string()), std::string::npos) << message;
@@ -303,7 +301,7 @@ TEST_F(WriteTest, ARowWrittenInPlaceByAnotherProgramIsNotCutOff) {
 #endif
   other << b;
   other.close();
-  CloseCachedTables();
+  db_.CloseTables();
   EXPECT_EQ(ReadBytes(PathOf("mrg7493.dbf")).substr(0, b.size()), b);
   EXPECT_EQ(Rows("mrg7493.dbf").size(), 2u);
 }
@@ -372,7 +370,7 @@ TEST_F(WriteTest, ATableCutOrReplacedWhileTheEngineHoldsItIsAnErrorNamingIt) {
       {"replaced, then an insert later", 0, true, 30, insert, "replaced"},
   };
   for (const auto& c : cases) {
-    CloseCachedTables();
+    db_.CloseTables();
     Exec(kCreateStandard);
     for (int i = 0; i < 3000; ++i) Exec(insert);
     std::error_code refused;
@@ -386,7 +384,7 @@ TEST_F(WriteTest, ATableCutOrReplacedWhileTheEngineHoldsItIsAnErrorNamingIt) {
 #ifdef _WIN32
     EXPECT_TRUE(refused) << c.name;
     Exec(c.statement);
-    CloseCachedTables();
+    db_.CloseTables();
     EXPECT_EQ(Rows("mrg7493.dbf").size(), c.statement == insert ? 3001u : 3000u) << c.name;
     std::filesystem::remove(PathOf("other.dbf"));
 #else
@@ -418,8 +416,8 @@ TEST_F(WriteTest, ATableCutOrReplacedWhileAQueryWalksItIsAnErrorNamingIt) {
   for (const auto& c : cases) {
     Exec(kCreateStandard);
     for (int i = 0; i < 5000; ++i) Exec(std::string(kInsertHead) + "1,'a','','','','','1')");
-    CloseCachedTables();
-    Query q;
+    db_.CloseTables();
+    Query q(db_);
     q.DatabaseName = Dir();
     q.SQL.Add("select * from 'mrg7493.dbf'");
     q.Open();
@@ -483,7 +481,7 @@ TEST_F(WriteTest, HiddenSystemFieldsAreFilledButNeitherShownNorNamed) {
 
 TEST_F(WriteTest, TwoSpellingsOfTheDirectoryWriteOneTable) {
   Exec(kCreateStandard);
-  Query a, b;
+  Query a(db_), b(db_);
   a.DatabaseName = Dir();
   b.DatabaseName = Dir() + "/./";
   for (int i = 0; i < 4; ++i) {
@@ -587,7 +585,7 @@ TEST_F(WriteTest, IntegerColumnsAreWrittenInUpdatesAndInserts) {
     EXPECT_EQ(ReadBytes(PathOf("SPISOK.DBF")), before) << c.statement;
   }
 
-  CloseCachedTables();
+  db_.CloseTables();
   KVOTER_SKIP_ON_WINDOWS_LINUX_PROGRAM();
   const auto r = dbtest::RunCommand(
       "/usr/bin/python3 -c \"import sys, dbfread\n"
@@ -609,7 +607,7 @@ TEST_F(WriteTest, IntegerColumnsAreWrittenInUpdatesAndInserts) {
 TEST_F(ReadersTest, Ogrinfo) {
   KVOTER_SKIP_ON_WINDOWS_LINUX_PROGRAM();
   if (!std::filesystem::exists("/usr/bin/ogrinfo")) GTEST_SKIP() << "no ogrinfo";
-  CloseCachedTables();
+  db_.CloseTables();
   const auto r = dbtest::RunCommand("/usr/bin/ogrinfo -al -ro " + PathOf("mrg7493.dbf").string());
   ASSERT_TRUE(r.ok) << r.output;
   const char* expected[] = {"Feature Count: 3",
@@ -652,7 +650,7 @@ TEST_F(WriteTest, InsertsSharingTheirHeadActAsIfEachWereReadAlone) {
       {"insert into 'A.DBF' (LCHET,NAME) values (6,'U')", true},  // A has no NAME
       {"insert into 'A.DBF' (LCHET,FAMILY) values (6,'U')", false},
   };
-  Query warm;
+  Query warm(db_);
   warm.DatabaseName = Dir();
   for (const Step& step : steps) {
     SCOPED_TRACE(step.statement);
@@ -663,7 +661,7 @@ TEST_F(WriteTest, InsertsSharingTheirHeadActAsIfEachWereReadAlone) {
     });
     EXPECT_EQ(warmMessage.empty(), !step.refused) << warmMessage;
     if (!step.refused) continue;
-    Query fresh;
+    Query fresh(db_);
     fresh.DatabaseName = Dir();
     fresh.SQL.Add(step.statement);
     EXPECT_EQ(MessageOf([&] { fresh.ExecSQL(); }), warmMessage);

@@ -1,7 +1,5 @@
 #include "register/processing_run.h"
 
-#include "dbase/engine.h"
-
 #include "platform/bytes.h"
 #include "platform/codepage.h"
 #include "platform/host_names.h"
@@ -21,10 +19,13 @@ namespace {
 // replacing a list.
 class ReleaseTablesAtEnd {
  public:
-  ReleaseTablesAtEnd() = default;
+  explicit ReleaseTablesAtEnd(Database& database) : database_(database) {}
   ReleaseTablesAtEnd(const ReleaseTablesAtEnd&) = delete;
   ReleaseTablesAtEnd& operator=(const ReleaseTablesAtEnd&) = delete;
-  ~ReleaseTablesAtEnd() { CloseCachedTables(); }
+  ~ReleaseTablesAtEnd() { database_.CloseTables(); }
+
+ private:
+  Database& database_;
 };
 
 // What every journal line of this register says about it.
@@ -67,8 +68,9 @@ void ProcessingRun(RunWindow& window, const RunServices& services, const ServerS
   // under this one, or send its register after this one's summary. The
   // tables are let go before the directory.
   const std::unique_ptr<FolderLock> lock = services.locks.Lock(window.Directory());
-  const ReleaseTablesAtEnd release;
-  HoldTables(window.Directory(), ticked);
+  Database& database = services.Query1.Db();
+  const ReleaseTablesAtEnd release(database);
+  database.HoldTables(window.Directory(), ticked);
 
   for (const auto& list : ticked)
     RunStatement(services.Query1, window.Directory(),
@@ -79,8 +81,8 @@ void ProcessingRun(RunWindow& window, const RunServices& services, const ServerS
     ImportTable(kCombinedTable, list, window.Directory(), services.Query1, services.Query2, window);
   if (ticked.size() >= 2) RemapBranchCodes(kCombinedTable, window.Directory(), services.Query1);
 
-  DumpTable(kCombinedTable, window.Directory(), JoinPath(window.Directory(), kDumpFile), "dos",
-            true);
+  DumpTable(database, kCombinedTable, window.Directory(), JoinPath(window.Directory(), kDumpFile),
+            "dos", true);
   const RegisterSummary result = WriteRegister(window.Directory(), window.LayoutFlag());
 
   const std::string summary = Cp1251("Данные по списку:\nКоличество записей - ") +

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
+#include "platform/file_system.h"
 #include "register/processing_run.h"
 
 namespace {
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
     std::filesystem::current_path(argv[1], error);
     if (error) throw InOutError(std::string("Cannot enter ") + argv[1]);
     DriverWindow window(argv[1], argv[2]);
-    Query query1, query2;
+    Database database(HostFileSystem());
+    Query query1(database), query2(database);
     FtpClient ftp;
     const FakeClock clock("12:00:00");
     MemoryJournal journal;
