@@ -1,8 +1,10 @@
 // A dBASE table file: its header read and checked against the real file
 // size before anything is allocated (whole records beyond the header's
-// count refuse the file too), the header of a new table written, a reader that streams live records
-// in blocks, and the encoders that turn statement values into field bytes. Every error is DbError
-// naming the file (and field, value, record). RecordReader borrows the file and header: both must
+// count refuse the file too), the header of a new table written beside
+// its reading, a reader that streams live records in blocks, and a
+// statement's value written into a field by the rule of the field's type
+// (field_types.h). Every error is DbError naming the file (and field,
+// value, record). RecordReader borrows the file and header: both must
 // outlive it.
 #pragma once
 
@@ -72,7 +74,8 @@ class RecordReader {
 };
 
 // Value of a statement, checked and written into the field's bytes (code
-// page of the table). `table` names the file in the error.
+// page of the table) by its type's encode rule. `table` names the file in
+// the error: "Table <table>, column <name>: value '<text>' <reason>".
 void EncodeValue(const DbfField& field, std::string_view text, bool quoted, bool cp866,
                  const std::string& table, char* dest);
 

@@ -11,12 +11,10 @@
 
 #include "dbase/dbf_format.h"
 #include "dbase/dbf_table.h"
-#include "dbase/decimal.h"
 #include "dbase/file_io.h"
 #include "dbase/table_cache.h"
 #include "dbase/table_name.h"
 #include "platform/bytes.h"
-#include "platform/codepage.h"
 #include "platform/host_names.h"
 #include "platform/text_file.h"
 
@@ -94,71 +92,33 @@ void Insert(TableCache& cache, const std::string& directory, const Statement& st
   AppendOrLetGo(cache, t, rec.data());
 }
 
-// The WHERE of an UPDATE, prepared once: text by trimmed value in the
-// table's own code page, numbers by value.
+// The WHERE of an UPDATE, prepared once by the rule of the column's type
+// (text by trimmed value in the table's own code page, numbers by value).
 class Condition {
  public:
   Condition(const DbfHeader& h, const std::optional<SqlAssignment>& where,
             const std::string& path) {
     if (!where) return;
-    active_ = true;
     field_ = &h.fields[static_cast<size_t>(FieldOf(h, where->column, path))];
-    std::string_view v = TrimBlanks(where->value.text);
-    switch (field_->rule->write) {
-      case WriteKind::Text:
-        text_.assign(v);
-        if (h.cp866) Cp1251ToCp866InPlace(text_.data(), text_.size());
-        break;
-      case WriteKind::Number:
-        if (v.empty() && where->value.quoted) {
-          null_ = true;
-        } else if (!ParseDecimal(v, {}, number_)) {
-          throw DbError("Table " + HostNameForDisplay(path) + ", column " + field_->name +
-                        ": value '" + std::string(where->value.text) +
-                        "' in WHERE is not a number");
-        }
-        break;
-      case WriteKind::Integer: {
-        Decimal d;
-        long long value = 0;
-        if (!ParseDecimal(v, {}, d))
-          throw DbError("Table " + HostNameForDisplay(path) + ", column " + field_->name +
-                        ": value '" + std::string(where->value.text) +
-                        "' in WHERE is not a number");
-        // A value no integer field can hold matches no row.
-        wholeInRange_ = DecimalToInteger(d, INT32_MIN, INT32_MAX, value);
-        integer_ = static_cast<int32_t>(value);
-        break;
-      }
-      case WriteKind::None:
-        throw DbError("Table " + HostNameForDisplay(path) + ", column " + field_->name +
-                      ": the engine cannot compare " + field_->rule->description + " fields");
-    }
+    const FieldTypeRule& rule = *field_->rule;
+    if (rule.prepare == nullptr)
+      throw DbError("Table " + HostNameForDisplay(path) + ", column " + field_->name +
+                    ": the engine cannot compare " + rule.description + " fields");
+    if (const char* why =
+            rule.prepare(TrimBlanks(where->value.text), where->value.quoted, h.cp866, value_))
+      throw DbError("Table " + HostNameForDisplay(path) + ", column " + field_->name + ": value '" +
+                    std::string(where->value.text) + "' in WHERE " + why);
   }
 
   bool Matches(const char* record) const {
-    if (!active_) return true;
-    std::string_view raw(record + field_->offset, static_cast<size_t>(field_->width));
-    if (field_->rule->write == WriteKind::Text) return TrimBlanks(raw) == text_;
-    if (field_->rule->write == WriteKind::Integer) {
-      if (!wholeInRange_ || raw.size() != 4) return false;
-      return static_cast<int32_t>(dbf::ReadLittleEndian(raw.data(), 4)) == integer_;
-    }
-    std::string_view t = TrimBlanks(raw);
-    if (t.empty()) return null_;
-    if (null_) return false;
-    Decimal d;
-    return ParseDecimal(t, DecimalSyntax{.comma = true, .exponent = true}, d) && d == number_;
+    if (field_ == nullptr) return true;
+    return field_->rule->matches(
+        std::string_view(record + field_->offset, static_cast<size_t>(field_->width)), value_);
   }
 
  private:
-  bool active_ = false;
-  const DbfField* field_ = nullptr;
-  std::string text_;
-  Decimal number_;
-  bool null_ = false;
-  int32_t integer_ = 0;
-  bool wholeInRange_ = false;
+  const DbfField* field_ = nullptr;  // none: every row matches
+  Comparand value_;
 };
 
 void Update(TableCache& cache, const std::string& directory, const Statement& st) {
@@ -234,20 +194,14 @@ std::vector<DbfField> CreateFields(const std::string& path, const Statement& st)
     for (size_t k = 0; k < i; ++k)
       if (SameIgnoringAsciiCase(st.definitions[k].name.text, def.name.text))
         refuse("is defined twice");
-    if (def.numeric) {
-      if (def.width < 1 || def.width > 20) refuse("NUMERIC precision must be 1 to 20");
-      if (def.decimals < 0 || def.decimals > 15 ||
-          (def.decimals > 0 && def.decimals > def.width - 2))
-        refuse("NUMERIC scale must leave room for the point and one digit");
-    } else if (def.width < 1 || def.width > 254) {
-      refuse("CHAR width must be 1 to 254");
-    }
+    const FieldTypeRule& rule = *FindCreatedType(def.numeric ? "NUMERIC" : "CHAR");
+    if (const char* why = rule.checkDeclared(def.width, def.decimals)) refuse(why);
     DbfField f;
     f.name = AsciiUpper(name);
-    f.type = def.numeric ? 'N' : 'C';
-    f.rule = FindFieldType(f.type);
+    f.type = rule.letter;
+    f.rule = &rule;
     f.width = def.width;
-    f.decimals = def.numeric ? def.decimals : 0;
+    f.decimals = def.decimals;
     f.offset = recordLength;
     fields.push_back(std::move(f));
     recordLength += static_cast<size_t>(def.width);

@@ -98,8 +98,7 @@ class ResultField : public Field {
   // its comma says which comma a number may hold.
   [[noreturn]] void RefuseStored() const {
     const DbfField& f = Def();
-    if (f.rule->write != WriteKind::Number)
-      Refuse("is not a valid " + std::string(f.rule->description));
+    if (!f.rule->decimalText) Refuse("is not a valid " + std::string(f.rule->description));
     const std::string_view raw(result_.current.data() + f.offset, static_cast<size_t>(f.width));
     Decimal d;
     if (raw.find('\0') == std::string_view::npos &&

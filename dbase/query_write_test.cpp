@@ -250,6 +250,42 @@ TEST_F(WriteTest, RefusedStatementsChangeNoByte) {
   EXPECT_FALSE(std::filesystem::exists(PathOf("nothere.dbf")));
 }
 
+// Each type's rules refuse in the same words whichever statement meets
+// them: the whole message, file, column and value included.
+TEST_F(WriteTest, TheTypesRefusalsAreWordForWord) {
+  CopyFixture("vfp_866.dbf", "V.DBF");
+  const std::string v = "Table " + PathOf("V.DBF").string() + ", column ";
+  const std::string n = "Create table " + PathOf("N.DBF").string() + ": column A ";
+  const struct {
+    const char* statement;
+    std::string message;
+  } cases[] = {
+      {"insert into 'V.DBF' (SUMMA) values ('x')", v + "SUMMA: value 'x' is not a number"},
+      {"insert into 'V.DBF' (SUMMA) values (123456789.5)",
+       v + "SUMMA: value '123456789.5' does not fit NUMERIC(11,2)"},
+      {"insert into 'V.DBF' (KOL) values ('1.5')",
+       v + "KOL: value '1.5' is not a whole number from -2147483648 to 2147483647"},
+      {"insert into 'V.DBF' (DATA) values ('20240101')",
+       v + "DATA: value '20240101' cannot be stored: the engine does not write date fields"},
+      {"update 'V.DBF' set FAMILY='a' where SUMMA='x'",
+       v + "SUMMA: value 'x' in WHERE is not a number"},
+      {"update 'V.DBF' set FAMILY='a' where KOL=' y '",
+       v + "KOL: value ' y ' in WHERE is not a number"},
+      {"update 'V.DBF' set FAMILY='a' where FLAG='T'",
+       v + "FLAG: the engine cannot compare logical fields"},
+      {"create table 'N.DBF' (A CHAR(255))", n + "CHAR width must be 1 to 254"},
+      {"create table 'N.DBF' (A NUMERIC(0,0))", n + "NUMERIC precision must be 1 to 20"},
+      {"create table 'N.DBF' (A NUMERIC(5,4))",
+       n + "NUMERIC scale must leave room for the point and one digit"},
+  };
+  const std::string before = ReadBytes(PathOf("V.DBF"));
+  for (const auto& c : cases) {
+    EXPECT_EQ(Refusal(c.statement), c.message) << c.statement;
+    EXPECT_EQ(ReadBytes(PathOf("V.DBF")), before) << c.statement;
+  }
+  EXPECT_FALSE(std::filesystem::exists(PathOf("N.DBF")));
+}
+
 // File faults the disk cannot be made to show on demand: each statement
 // fails with the file's name and the system's reason, and no byte changes.
 TEST_F(WriteTest, FileFaultsFailTheStatementAndChangeNoByte) {
