@@ -152,6 +152,24 @@ TEST_F(WriteTest, HeaderCountAndEndMarkerStayRightAfterEveryInsert) {
   EXPECT_EQ(std::filesystem::file_size(PathOf("mrg7493.dbf")), kStdHeader + 3 * kStdRecord + 1);
 }
 
+// A database that goes lets go of its tables: their padding is cut and no
+// handle stays (Windows lets no one delete a file a process holds open).
+// Another database's tables are not its own.
+TEST_F(WriteTest, ADatabaseLetsItsTablesGoWhenItGoes) {
+  Exec(kCreateStandard);
+  Exec("create table 'other.dbf' (A CHAR(1))");
+  Exec("insert into 'other.dbf' (A) values ('x')");
+  {
+    Database db(HostFileSystem());
+    Exec(db, std::string(kInsertHead) + "181000,'Ф','И','О','7493/0086','1','2')");
+  }
+  EXPECT_EQ(std::filesystem::file_size(PathOf("mrg7493.dbf")), kStdHeader + kStdRecord + 1);
+  EXPECT_TRUE(std::filesystem::remove(PathOf("mrg7493.dbf")));
+  EXPECT_GT(std::filesystem::file_size(PathOf("other.dbf")), 32u + 32 + 1 + 2 + 1);
+  db_.CloseTables();
+  EXPECT_EQ(std::filesystem::file_size(PathOf("other.dbf")), 32u + 32 + 1 + 2 + 1);
+}
+
 TEST_F(WriteTest, UpdateSetsEveryLiveRowAndLeavesDeletedOnes) {
   CopyFixture("deleted.dbf");
   const std::string before = ReadBytes(PathOf("deleted.dbf"));
