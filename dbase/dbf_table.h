@@ -9,10 +9,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dbase/dbf_format.h"
 #include "dbase/field_types.h"
 #include "dbase/file_io.h"
 
@@ -40,6 +42,24 @@ struct DbfHeader {
 };
 
 DbfHeader ReadHeader(const DbFile& file, uint64_t fileSize);
+
+// The header in place, at `head` (the file's first bytes, a mapped view),
+// loaded and stored without a call, an allocation or an error, as the
+// table cache needs under TouchViews: whether it still holds what `h` read
+// (version, counts, lengths, language), and the date of the last change
+// (year - 1900, month, day) and the record count after an append.
+inline bool HeaderStillReads(const DbfHeader& h, const uint8_t* head) {
+  return dbf::GetUnsigned(head, dbf::kRecordCount) == h.recordCount &&
+         dbf::GetUnsigned(head, dbf::kHeaderLength) == h.headerLength &&
+         dbf::GetUnsigned(head, dbf::kRecordLength) == h.recordLength &&
+         head[dbf::kLanguageDriver.offset] == h.language && head[dbf::kVersion.offset] == h.version;
+}
+inline void WriteHeaderDate(uint8_t* head, const uint8_t date[3]) {
+  std::memcpy(head + dbf::kUpdateYear.offset, date, 3);
+}
+inline void WriteRecordCount(uint8_t* head, uint32_t count) {
+  dbf::PutUnsigned(head, dbf::kRecordCount, count);
+}
 
 // The bytes of a new table holding no record, as ReadHeader reads them: a
 // dBASE III header dated today, code page 1251, one descriptor per field

@@ -34,7 +34,7 @@ constexpr uint64_t kHeadBytes = 4096;  // the mapped start of the file: the head
 uint64_t RoundUp(uint64_t n, uint64_t step) { return (n + step - 1) / step * step; }
 
 // Today's header date, looked up again at most once a minute.
-void HeaderDate(char* out) {
+void HeaderDate(uint8_t* out) {
   static std::time_t checked = 0;
   static uint8_t date[3];
   const std::time_t now = std::time(nullptr);
@@ -90,11 +90,7 @@ bool OpenTable::HeaderUnchanged() const {
   bool same = false;
   const bool touched = TouchViews(file_.Files(), [&] {
     const auto* h = reinterpret_cast<const uint8_t*>(head_.At(0));
-    same = dbf::GetUnsigned(h, dbf::kRecordCount) == header_.recordCount &&
-           dbf::GetUnsigned(h, dbf::kHeaderLength) == header_.headerLength &&
-           dbf::GetUnsigned(h, dbf::kRecordLength) == header_.recordLength &&
-           h[dbf::kLanguageDriver.offset] == header_.language &&
-           h[dbf::kVersion.offset] == header_.version;
+    same = HeaderStillReads(header_, h);
   });
   return touched && same;
 }
@@ -123,7 +119,7 @@ void OpenTable::Append(const char* record) {
   }
   if (grown) tail_.Prefault(dataEnd_, identity_.size - dataEnd_);
   appended_ = true;
-  char date[3];
+  uint8_t date[3];
   HeaderDate(date);
   const uint32_t count = header_.recordCount + 1;
   const bool written = TouchViews(file_.Files(), [&] {
@@ -131,8 +127,8 @@ void OpenTable::Append(const char* record) {
     std::memcpy(at, record, length);
     at[length] = static_cast<char>(dbf::kEndOfFile);
     char* head = head_.At(0);
-    std::memcpy(head + dbf::kUpdateYear.offset, date, sizeof date);
-    dbf::PutUnsigned(reinterpret_cast<uint8_t*>(head), dbf::kRecordCount, count);
+    WriteHeaderDate(reinterpret_cast<uint8_t*>(head), date);
+    WriteRecordCount(reinterpret_cast<uint8_t*>(head), count);
   });
   if (!written) CutShort(Path());
   dataEnd_ += length;
@@ -157,10 +153,10 @@ void OpenTable::KeepInsertColumns(const Statement& st, std::vector<const DbfFiel
 }
 
 void OpenTable::Touch() {
-  char date[3];
+  uint8_t date[3];
   HeaderDate(date);
   if (!TouchViews(file_.Files(),
-                  [&] { std::memcpy(head_.At(0) + dbf::kUpdateYear.offset, date, sizeof date); }))
+                  [&] { WriteHeaderDate(reinterpret_cast<uint8_t*>(head_.At(0)), date); }))
     CutShort(Path());
 }
 
