@@ -8,6 +8,7 @@
 
 #include "dbase/query.h"
 #include "platform/codepage.h"
+#include "platform/file_system.h"
 #include "platform/resources.h"
 #include "register/combined_table.h"
 #include "register/import_view.h"
@@ -37,10 +38,16 @@ class NullImportView : public ImportView {
   int position_ = 0;
 };
 
+// The benchmarks' one database, over the host's file system.
+inline Database& Db() {
+  static Database database(HostFileSystem());
+  return database;
+}
+
 // A standard-layout list as the offices send it (OT_KOD of 10, NCHETA of
 // 40), rows with varied names, codes (some of them remapped) and amounts.
 inline void MakeStandardList(const std::string& dir, const std::string& name, long rows) {
-  Query q;
+  Query q(Db());
   RunStatement(q, dir,
                "create table '" + name +
                    "' (LCHET NUMERIC(6,0),FAMILY CHAR(20),NAME CHAR(20),FATHER CHAR(20),"

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "dbase/engine.h"
 #include "dbase/query.h"
 #include "platform/codepage.h"
 #include "register/text.h"
@@ -27,13 +26,13 @@ void Exec(Query& q, const std::string& dir, const std::string& sql) { RunStateme
 
 // The copy as the processing run does it: one INSERT per row of the list.
 void Import(const std::string& dir) {
-  Query list, target;
+  Query list(bench::Db()), target(bench::Db());
   bench::NullImportView view;
   ImportTable(kCombinedTable, "SPISOK.DBF", dir, list, target, view);
 }
 
 size_t Walk(const std::string& dir) {
-  Query q;
+  Query q(bench::Db());
   q.DatabaseName = dir;
   q.SQL.Add("select * from mrg7493.dbf");
   q.Open();
@@ -52,9 +51,9 @@ void Run(long rows) {
   std::filesystem::create_directories(dir);
   const std::string d = dir.string();
   bench::MakeStandardList(d, "SPISOK.DBF", rows);
-  CloseCachedTables();
+  bench::Db().CloseTables();
 
-  Query q;
+  Query q(bench::Db());
   const double cpuStart = CpuSeconds();
   auto start = Clock::now();
   Exec(q, d, "update 'SPISOK.DBF' set lchet=181000");
@@ -78,7 +77,7 @@ void Run(long rows) {
       rows, update, import, rows / import, total, cpu);
   std::printf("%8ld rows: walk %zu rows in %.3f s (%.0f rows/s); max RSS %ld KiB\n", rows, walked,
               walk, walked / walk, MaxRssKb());
-  CloseCachedTables();
+  bench::Db().CloseTables();
   std::filesystem::remove_all(dir);
 }
 

@@ -87,10 +87,11 @@ struct Figures {
 
 Figures Measure(const std::string& dir, int rows, int runs) {
   WriteTable(dir + "/mrg7493.dbf", rows);
+  Database db(HostFileSystem());
   Figures best;
   for (int run = 0; run < runs; ++run) {
     const auto start = std::chrono::steady_clock::now();
-    DumpTable("mrg7493.dbf", dir, dir + "/7493.txt", "dos", true);
+    DumpTable(db, "mrg7493.dbf", dir, dir + "/7493.txt", "dos", true);
     const double dump = Seconds(start);
     const auto middle = std::chrono::steady_clock::now();
     const RegisterSummary summary = WriteRegister(dir, false);

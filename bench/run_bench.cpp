@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "dbase/engine.h"
 #include "platform/bytes.h"
 #include "register/dump.h"
 #include "register/register_writer.h"
@@ -31,10 +30,10 @@ void Run(long rows) {
   const std::string d = dir.string();
   const std::vector<std::string> lists = {"PENS1.DBF", "PENS2.DBF"};
   for (const auto& list : lists) bench::MakeStandardList(d, list, rows / 2);
-  CloseCachedTables();
+  bench::Db().CloseTables();
   const long rssBefore = bench::MaxRssKb();
 
-  Query query1, query2;
+  Query query1(bench::Db()), query2(bench::Db());
   bench::NullImportView view;
   struct Step {
     const char* name;
@@ -55,7 +54,8 @@ void Run(long rows) {
     for (const auto& list : lists) ImportTable(kCombinedTable, list, d, query1, query2, view);
   });
   time("remap", [&] { RemapBranchCodes(kCombinedTable, d, query1); });
-  time("dump", [&] { DumpTable(kCombinedTable, d, JoinPath(d, "7493.txt"), "dos", true); });
+  time("dump",
+       [&] { DumpTable(bench::Db(), kCombinedTable, d, JoinPath(d, "7493.txt"), "dos", true); });
   RegisterSummary summary;
   time("register", [&] { summary = WriteRegister(d, false); });
   const double all = Seconds(total);
@@ -69,7 +69,7 @@ void Run(long rows) {
       "%.1f MiB while making the lists)\n",
       rows, summary.RecordCount, summary.TotalText.c_str(), dumpSize / 1048576.0,
       bench::MaxRssKb() / 1024.0, bench::MaxRssKb() * 1024.0 / dumpSize, rssBefore / 1024.0);
-  CloseCachedTables();
+  bench::Db().CloseTables();
   std::filesystem::remove_all(dir);
 }
 

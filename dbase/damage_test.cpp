@@ -15,7 +15,7 @@ class DamageTest : public dbtest::TempDirTest {
   // Opens the table and reads every value; the DbError message, or "".
   std::string OpenAndWalk(const std::string& name) {
     try {
-      Query q;
+      Query q(db_);
       q.DatabaseName = Dir();
       q.SQL.Add("select * from '" + name + "'");
       q.Open();
@@ -46,7 +46,7 @@ class DamageTest : public dbtest::TempDirTest {
         EXPECT_EQ(ReadBytes(PathOf(name)), before) << sql;
       }
     }
-    CloseCachedTables();
+    db_.CloseTables();
   }
 };
 
@@ -135,7 +135,7 @@ TEST_F(DamageTest, BadStoredValuesRaiseNamingRecordFieldAndValue) {
   const size_t summa = 257 + 128 + 117;  // second record's SUMMA
   b.replace(summa, 11, "   15x0.00 ");
   WriteBytes(PathOf("v.dbf"), b);
-  Query q;
+  Query q(db_);
   q.DatabaseName = Dir();
   q.SQL.Add("select * from v.dbf");
   q.Open();
@@ -182,7 +182,7 @@ TEST_F(DamageTest, DamagedAmountsAreRefusedWithTheWholeStoredText) {
     const std::string expected =
         "Table " + PathOf("v.dbf").string() + ", record 2, column SUMMA: " + c.shown;
     for (const bool append : {false, true}) {
-      Query q;
+      Query q(db_);
       q.DatabaseName = Dir();
       q.SQL.Add("select * from 'v.dbf'");
       q.Open();
@@ -237,7 +237,7 @@ TEST_F(DamageTest, WholeRecordsBeyondTheHeadersCountAreRefused) {
                              " whole records of 128 bytes");
       WriteAndCheckRefusalsChangeNothing("t.dbf");
     }
-    CloseCachedTables();
+    db_.CloseTables();
   }
 }
 
@@ -268,7 +268,7 @@ TEST_F(DamageTest, AHugeSparseFileClaimingAMilliardRecordsIsRefusedAtOnce) {
   for (const char* sql :
        {"insert into 'huge.dbf' (FAMILY) values ('a')", "update 'huge.dbf' set FAMILY='b'"}) {
     EXPECT_THROW(Exec(sql), DbError) << sql;
-    CloseCachedTables();
+    db_.CloseTables();
     EXPECT_EQ(std::filesystem::file_size(PathOf("huge.dbf")), static_cast<uintmax_t>(kSize));
   }
   std::ifstream in(PathOf("huge.dbf"), std::ios::binary);

@@ -6,10 +6,8 @@
 #include <ctime>
 
 #include "dbase/dbf_format.h"
-#include "dbase/decimal.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
-#include "platform/codepage.h"
 #include "platform/host_names.h"
 
 namespace {
@@ -52,31 +50,6 @@ DbfField ReadDescriptor(const DbFile& file, const uint8_t* d, size_t number, siz
   if (f.width == 0) NotDbase(file, which + " (" + f.name + ") has length 0");
   f.offset = offset;
   return f;
-}
-
-// A plain decimal (sign, digits, point, no more decimals than `scale`) in
-// the fixed form FixedDecimal gives it, written into `out` without an
-// allocation; false for any other text, which takes the general way.
-bool PlainFixed(std::string_view t, int scale, char* out, size_t capacity, size_t& length) {
-  PlainDecimal p;
-  if (!ScanPlainDecimal(t, p) || p.fraction.size() > static_cast<size_t>(scale) ||
-      t.size() + static_cast<size_t>(scale) + 3 > capacity)
-    return false;
-  const size_t leading = p.whole.find_first_not_of('0');
-  const std::string_view whole =
-      leading == std::string_view::npos ? std::string_view() : p.whole.substr(leading);
-  const bool zero = whole.empty() && p.fraction.find_first_not_of('0') == std::string_view::npos;
-  size_t n = 0;
-  if (p.negative && !zero) out[n++] = '-';
-  if (whole.empty()) out[n++] = '0';
-  for (char c : whole) out[n++] = c;
-  if (scale > 0) {
-    out[n++] = '.';
-    for (char c : p.fraction) out[n++] = c;
-    for (size_t k = p.fraction.size(); k < static_cast<size_t>(scale); ++k) out[n++] = '0';
-  }
-  length = n;
-  return true;
 }
 
 // After the records the header counts a file holds one end-of-file mark,
@@ -162,6 +135,33 @@ DbfHeader ReadHeader(const DbFile& file, uint64_t fileSize) {
   return h;
 }
 
+std::string NewTableBytes(const std::vector<DbfField>& fields) {
+  const size_t headerLength = dbf::kHeaderSize + fields.size() * dbf::kDescriptorSize + 1;
+  std::string bytes(headerLength + 1, '\0');
+  auto* b = reinterpret_cast<uint8_t*>(bytes.data());
+  size_t recordLength = 1;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const DbfField& f = fields[i];
+    uint8_t* d = b + dbf::kHeaderSize + i * dbf::kDescriptorSize;
+    std::copy_n(f.name.data(), std::min(f.name.size(), dbf::kMaxNameLength),
+                reinterpret_cast<char*>(d + dbf::kFieldName.offset));
+    d[dbf::kFieldType.offset] = static_cast<uint8_t>(f.type);
+    dbf::PutUnsigned(d, dbf::kFieldOffset, static_cast<uint32_t>(f.offset));
+    dbf::PutUnsigned(d, dbf::kFieldLength, static_cast<uint32_t>(f.width));
+    dbf::PutUnsigned(d, dbf::kFieldDecimals, static_cast<uint32_t>(f.decimals));
+    recordLength += static_cast<size_t>(f.width);
+  }
+  b[dbf::kVersion.offset] = dbf::kVersionDbase3;
+  TodayForHeader(b + dbf::kUpdateYear.offset);
+  dbf::PutUnsigned(b, dbf::kRecordCount, 0);
+  dbf::PutUnsigned(b, dbf::kHeaderLength, static_cast<uint32_t>(headerLength));
+  dbf::PutUnsigned(b, dbf::kRecordLength, static_cast<uint32_t>(recordLength));
+  b[dbf::kLanguageDriver.offset] = dbf::kLanguage1251;
+  b[headerLength - 1] = dbf::kTerminator;
+  b[headerLength] = dbf::kEndOfFile;
+  return bytes;
+}
+
 RecordReader::RecordReader(const DbFile& file, const DbfHeader& header)
     : file_(file), header_(header) {
   const size_t records = std::max<size_t>(1, kBlockBytes / header.recordLength);
@@ -180,7 +180,8 @@ bool RecordReader::Fill() {
     // file they were read from.
     FileIdentity now;
     const FileIdentity read = file_.Identity();
-    if (!IdentityOfPath(file_.Path(), now) || now.device != read.device || now.inode != read.inode)
+    if (!IdentityOfPath(file_.Files(), file_.Path(), now) || now.device != read.device ||
+        now.inode != read.inode)
       throw DbError("Table " + HostNameForDisplay(file_.Path()) +
                     " was replaced or removed by another program while it was read");
     return false;
@@ -219,70 +220,14 @@ uint32_t RecordReader::CountLive() {
 
 void EncodeValue(const DbfField& field, std::string_view text, bool quoted, bool cp866,
                  const std::string& table, char* dest) {
-  const size_t width = static_cast<size_t>(field.width);
-  auto refuse = [&](const std::string& why) {
-    throw DbError("Table " + HostNameForDisplay(table) + ", column " + field.name + ": value '" +
-                  std::string(text) + "' " + why);
-  };
-  switch (field.rule->write) {
-    case WriteKind::Text: {
-      // Longer texts are cut to the column's width, as dBASE does.
-      const size_t n = std::min(width, text.size());
-      std::copy_n(text.data(), n, dest);
-      std::memset(dest + n, ' ', width - n);
-      if (cp866) Cp1251ToCp866InPlace(dest, n);
-      return;
-    }
-    case WriteKind::Number: {
-      std::string_view t = text;
-      if (quoted) {
-        t = TrimBlanks(t);
-        if (t.empty()) {
-          std::memset(dest, ' ', width);
-          return;
-        }
-      }
-      char plain[64];
-      size_t plainLength = 0;
-      std::string general;
-      std::string_view fixed;
-      if (PlainFixed(t, field.decimals, plain, sizeof plain, plainLength)) {
-        fixed = std::string_view(plain, plainLength);
-      } else {
-        Decimal d;
-        if (!ParseDecimal(t, {}, d)) refuse("is not a number");
-        general = FixedDecimal(d, field.decimals);
-        fixed = general;
-      }
-      // A value one place too wide drops the 0 before its point: 0.50 as .50.
-      if (fixed.size() > width && fixed.starts_with("0.")) fixed.remove_prefix(1);
-      std::string shortened;
-      if (fixed.size() > width && fixed.starts_with("-0.")) {
-        shortened = "-" + std::string(fixed.substr(2));
-        fixed = shortened;
-      }
-      if (fixed.size() > width)
-        refuse("does not fit NUMERIC(" + std::to_string(field.width) + "," +
-               std::to_string(field.decimals) + ")");
-      std::memset(dest, ' ', width - fixed.size());
-      std::copy_n(fixed.data(), fixed.size(), dest + width - fixed.size());
-      return;
-    }
-    case WriteKind::Integer: {
-      const std::string_view t = quoted ? TrimBlanks(text) : text;
-      Decimal d;
-      long long value = 0;
-      if (width != 4 || !ParseDecimal(t, {}, d) ||
-          !DecimalToInteger(d, INT32_MIN, INT32_MAX, value))
-        refuse("is not a whole number from -2147483648 to 2147483647");
-      const auto bits = static_cast<uint32_t>(static_cast<int32_t>(value));
-      dbf::WriteLittleEndian(dest, 4, bits);
-      return;
-    }
-    case WriteKind::None:
-      refuse(std::string("cannot be stored: the engine does not write ") + field.rule->description +
-             " fields");
-  }
+  std::string why;
+  if (field.rule->encode == nullptr)
+    why = std::string("cannot be stored: the engine does not write ") + field.rule->description +
+          " fields";
+  else if (field.rule->encode(text, quoted, cp866, field.width, field.decimals, dest, why))
+    return;
+  throw DbError("Table " + HostNameForDisplay(table) + ", column " + field.name + ": value '" +
+                std::string(text) + "' " + why);
 }
 
 void TodayForHeader(uint8_t out[3]) {

@@ -1,16 +1,20 @@
 // A dBASE table file: its header read and checked against the real file
 // size before anything is allocated (whole records beyond the header's
-// count refuse the file too), a reader that streams live records in
-// blocks, and the encoders that turn statement values into field bytes.
-// Every error is DbError naming the file (and field, value, record).
-// RecordReader borrows the file and header: both must outlive it.
+// count refuse the file too), the header of a new table written beside
+// its reading, a reader that streams live records in blocks, and a
+// statement's value written into a field by the rule of the field's type
+// (field_types.h). Every error is DbError naming the file (and field,
+// value, record). RecordReader borrows the file and header: both must
+// outlive it.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dbase/dbf_format.h"
 #include "dbase/field_types.h"
 #include "dbase/file_io.h"
 
@@ -39,6 +43,31 @@ struct DbfHeader {
 
 DbfHeader ReadHeader(const DbFile& file, uint64_t fileSize);
 
+// The header in place, at `head` (the file's first bytes, a mapped view),
+// loaded and stored without a call, an allocation or an error, as the
+// table cache needs under TouchViews: whether it still holds what `h` read
+// (version, counts, lengths, language), and the date of the last change
+// (year - 1900, month, day) and the record count after an append.
+inline bool HeaderStillReads(const DbfHeader& h, const uint8_t* head) {
+  return dbf::GetUnsigned(head, dbf::kRecordCount) == h.recordCount &&
+         dbf::GetUnsigned(head, dbf::kHeaderLength) == h.headerLength &&
+         dbf::GetUnsigned(head, dbf::kRecordLength) == h.recordLength &&
+         head[dbf::kLanguageDriver.offset] == h.language && head[dbf::kVersion.offset] == h.version;
+}
+inline void WriteHeaderDate(uint8_t* head, const uint8_t date[3]) {
+  std::memcpy(head + dbf::kUpdateYear.offset, date, 3);
+}
+inline void WriteRecordCount(uint8_t* head, uint32_t count) {
+  dbf::PutUnsigned(head, dbf::kRecordCount, count);
+}
+
+// The bytes of a new table holding no record, as ReadHeader reads them: a
+// dBASE III header dated today, code page 1251, one descriptor per field
+// (name, type letter, offset, width, decimals; the fields checked and laid
+// out by the caller, records no longer than 65535 bytes), the terminator
+// and the end-of-file mark.
+std::string NewTableBytes(const std::vector<DbfField>& fields);
+
 // Streams records [0, recordCount) in blocks of whole records. A file cut
 // short while it is read, or whose name names another file (or none) when
 // the last record has been read, is an error naming it.
@@ -65,7 +94,8 @@ class RecordReader {
 };
 
 // Value of a statement, checked and written into the field's bytes (code
-// page of the table). `table` names the file in the error.
+// page of the table) by its type's encode rule. `table` names the file in
+// the error: "Table <table>, column <name>: value '<text>' <reason>".
 void EncodeValue(const DbfField& field, std::string_view text, bool quoted, bool cp866,
                  const std::string& table, char* dest);
 

@@ -11,23 +11,16 @@
 
 #include "dbase/dbf_format.h"
 #include "dbase/dbf_table.h"
-#include "dbase/decimal.h"
 #include "dbase/file_io.h"
 #include "dbase/table_cache.h"
+#include "dbase/table_name.h"
 #include "platform/bytes.h"
-#include "platform/codepage.h"
 #include "platform/host_names.h"
 #include "platform/text_file.h"
 
 namespace {
 
 constexpr size_t kUpdateBlockBytes = 1 << 20;
-
-std::mutex gMutex;
-TableCache& Cache() {
-  static TableCache cache;
-  return cache;
-}
 
 int FieldOf(const DbfHeader& h, const SqlName& column, const std::string& path) {
   const int i = h.FindField(column.text);
@@ -40,20 +33,20 @@ int FieldOf(const DbfHeader& h, const SqlName& column, const std::string& path) 
 
 // A table whose append failed (cut short by another program, a full disk)
 // is let go, so the next statement reads the file afresh.
-void AppendOrLetGo(OpenTable& t, const char* record) {
+void AppendOrLetGo(TableCache& cache, OpenTable& t, const char* record) {
   try {
     t.Append(record);
   } catch (...) {
     const std::string path = t.Path();
-    Cache().Forget(path);
+    cache.Forget(path);
     throw;
   }
 }
 
 // The fields an INSERT names, checked for unknown and repeated columns. A
 // column list the table saw last is taken as it was resolved then.
-void Insert(const std::string& directory, const Statement& st) {
-  OpenTable& t = Cache().Acquire(directory, st.table.text);
+void Insert(TableCache& cache, const std::string& directory, const Statement& st) {
+  OpenTable& t = cache.Acquire(directory, st.table.text);
   const DbfHeader& h = t.Header();
   const std::string& path = t.Path();
   if (st.columns.size() != st.values.size())
@@ -73,7 +66,7 @@ void Insert(const std::string& directory, const Statement& st) {
       const DbfField& field = *t.insertFields[c];
       EncodeValue(field, st.values[c].text, st.values[c].quoted, h.cp866, path, &rec[field.offset]);
     }
-    AppendOrLetGo(t, rec.data());
+    AppendOrLetGo(cache, t, rec.data());
     return;
   }
   std::vector<const DbfField*> fields;
@@ -96,78 +89,40 @@ void Insert(const std::string& directory, const Statement& st) {
     EncodeValue(field, st.values[c].text, st.values[c].quoted, h.cp866, path, &rec[field.offset]);
   }
   t.KeepInsertColumns(st, std::move(fields));
-  AppendOrLetGo(t, rec.data());
+  AppendOrLetGo(cache, t, rec.data());
 }
 
-// The WHERE of an UPDATE, prepared once: text by trimmed value in the
-// table's own code page, numbers by value.
+// The WHERE of an UPDATE, prepared once by the rule of the column's type
+// (text by trimmed value in the table's own code page, numbers by value).
 class Condition {
  public:
   Condition(const DbfHeader& h, const std::optional<SqlAssignment>& where,
             const std::string& path) {
     if (!where) return;
-    active_ = true;
     field_ = &h.fields[static_cast<size_t>(FieldOf(h, where->column, path))];
-    std::string_view v = TrimBlanks(where->value.text);
-    switch (field_->rule->write) {
-      case WriteKind::Text:
-        text_.assign(v);
-        if (h.cp866) Cp1251ToCp866InPlace(text_.data(), text_.size());
-        break;
-      case WriteKind::Number:
-        if (v.empty() && where->value.quoted) {
-          null_ = true;
-        } else if (!ParseDecimal(v, {}, number_)) {
-          throw DbError("Table " + HostNameForDisplay(path) + ", column " + field_->name +
-                        ": value '" + std::string(where->value.text) +
-                        "' in WHERE is not a number");
-        }
-        break;
-      case WriteKind::Integer: {
-        Decimal d;
-        long long value = 0;
-        if (!ParseDecimal(v, {}, d))
-          throw DbError("Table " + HostNameForDisplay(path) + ", column " + field_->name +
-                        ": value '" + std::string(where->value.text) +
-                        "' in WHERE is not a number");
-        // A value no integer field can hold matches no row.
-        wholeInRange_ = DecimalToInteger(d, INT32_MIN, INT32_MAX, value);
-        integer_ = static_cast<int32_t>(value);
-        break;
-      }
-      case WriteKind::None:
-        throw DbError("Table " + HostNameForDisplay(path) + ", column " + field_->name +
-                      ": the engine cannot compare " + field_->rule->description + " fields");
-    }
+    const FieldTypeRule& rule = *field_->rule;
+    if (rule.prepare == nullptr)
+      throw DbError("Table " + HostNameForDisplay(path) + ", column " + field_->name +
+                    ": the engine cannot compare " + rule.description + " fields");
+    if (const char* why =
+            rule.prepare(TrimBlanks(where->value.text), where->value.quoted, h.cp866, value_))
+      throw DbError("Table " + HostNameForDisplay(path) + ", column " + field_->name + ": value '" +
+                    std::string(where->value.text) + "' in WHERE " + why);
   }
 
   bool Matches(const char* record) const {
-    if (!active_) return true;
-    std::string_view raw(record + field_->offset, static_cast<size_t>(field_->width));
-    if (field_->rule->write == WriteKind::Text) return TrimBlanks(raw) == text_;
-    if (field_->rule->write == WriteKind::Integer) {
-      if (!wholeInRange_ || raw.size() != 4) return false;
-      return static_cast<int32_t>(dbf::ReadLittleEndian(raw.data(), 4)) == integer_;
-    }
-    std::string_view t = TrimBlanks(raw);
-    if (t.empty()) return null_;
-    if (null_) return false;
-    Decimal d;
-    return ParseDecimal(t, DecimalSyntax{.comma = true, .exponent = true}, d) && d == number_;
+    if (field_ == nullptr) return true;
+    return field_->rule->matches(
+        std::string_view(record + field_->offset, static_cast<size_t>(field_->width)), value_);
   }
 
  private:
-  bool active_ = false;
-  const DbfField* field_ = nullptr;
-  std::string text_;
-  Decimal number_;
-  bool null_ = false;
-  int32_t integer_ = 0;
-  bool wholeInRange_ = false;
+  const DbfField* field_ = nullptr;  // none: every row matches
+  Comparand value_;
 };
 
-void Update(const std::string& directory, const Statement& st) {
-  OpenTable& t = Cache().Acquire(directory, st.table.text);
+void Update(TableCache& cache, const std::string& directory, const Statement& st) {
+  OpenTable& t = cache.Acquire(directory, st.table.text);
   const DbfHeader& h = t.Header();
   const std::string& path = t.Path();
   // Every new value encoded (and so checked) before the file is touched.
@@ -212,7 +167,7 @@ void Update(const std::string& directory, const Statement& st) {
     if (changed) t.Touch();
   } catch (...) {
     const std::string held = path;  // `path` goes with the table
-    Cache().Forget(held);
+    cache.Forget(held);
     throw;
   }
 }
@@ -224,11 +179,10 @@ bool ValidColumnName(std::string_view name) {
   });
 }
 
-std::string CreateBytes(const std::string& path, const Statement& st) {
+// The columns of a CREATE TABLE, each checked before the table is written.
+std::vector<DbfField> CreateFields(const std::string& path, const Statement& st) {
   const size_t n = st.definitions.size();
-  const size_t headerLength = dbf::kHeaderSize + n * dbf::kDescriptorSize + 1;
-  std::string bytes(headerLength + 1, '\0');
-  auto* b = reinterpret_cast<uint8_t*>(bytes.data());
+  std::vector<DbfField> fields;
   size_t recordLength = 1;
   for (size_t i = 0; i < n; ++i) {
     const SqlColumnDef& def = st.definitions[i];
@@ -240,41 +194,28 @@ std::string CreateBytes(const std::string& path, const Statement& st) {
     for (size_t k = 0; k < i; ++k)
       if (SameIgnoringAsciiCase(st.definitions[k].name.text, def.name.text))
         refuse("is defined twice");
-    if (def.numeric) {
-      if (def.width < 1 || def.width > 20) refuse("NUMERIC precision must be 1 to 20");
-      if (def.decimals < 0 || def.decimals > 15 ||
-          (def.decimals > 0 && def.decimals > def.width - 2))
-        refuse("NUMERIC scale must leave room for the point and one digit");
-    } else if (def.width < 1 || def.width > 254) {
-      refuse("CHAR width must be 1 to 254");
-    }
-    uint8_t* d = b + dbf::kHeaderSize + i * dbf::kDescriptorSize;
-    for (size_t k = 0; k < name.size(); ++k)
-      d[dbf::kFieldName.offset + k] = static_cast<uint8_t>(AsciiUpper(name[k]));
-    d[dbf::kFieldType.offset] = def.numeric ? 'N' : 'C';
-    dbf::PutUnsigned(d, dbf::kFieldOffset, static_cast<uint32_t>(recordLength));
-    dbf::PutUnsigned(d, dbf::kFieldLength, static_cast<uint32_t>(def.width));
-    dbf::PutUnsigned(d, dbf::kFieldDecimals, static_cast<uint32_t>(def.numeric ? def.decimals : 0));
+    const FieldTypeRule& rule = *FindCreatedType(def.numeric ? "NUMERIC" : "CHAR");
+    if (const char* why = rule.checkDeclared(def.width, def.decimals)) refuse(why);
+    DbfField f;
+    f.name = AsciiUpper(name);
+    f.type = rule.letter;
+    f.rule = &rule;
+    f.width = def.width;
+    f.decimals = def.decimals;
+    f.offset = recordLength;
+    fields.push_back(std::move(f));
     recordLength += static_cast<size_t>(def.width);
   }
   if (recordLength > 65535)
     throw DbError("Create table " + HostNameForDisplay(path) + ": records longer than 65535 bytes");
-  b[dbf::kVersion.offset] = dbf::kVersionDbase3;
-  TodayForHeader(b + dbf::kUpdateYear.offset);
-  dbf::PutUnsigned(b, dbf::kRecordCount, 0);
-  dbf::PutUnsigned(b, dbf::kHeaderLength, static_cast<uint32_t>(headerLength));
-  dbf::PutUnsigned(b, dbf::kRecordLength, static_cast<uint32_t>(recordLength));
-  b[dbf::kLanguageDriver.offset] = dbf::kLanguage1251;
-  b[headerLength - 1] = dbf::kTerminator;
-  b[headerLength] = dbf::kEndOfFile;
-  return bytes;
+  return fields;
 }
 
-void Create(const std::string& path, const Statement& st) {
-  const std::string bytes = CreateBytes(path, st);
-  Cache().Forget(path);
+void Create(TableCache& cache, FileSystem& files, const std::string& path, const Statement& st) {
+  const std::string bytes = NewTableBytes(CreateFields(path, st));
+  cache.Forget(path);
   try {
-    WriteFileAtomically(path, bytes, EngineFileSystem());
+    WriteFileAtomically(path, bytes, files);
   } catch (const InOutError& e) {
     throw DbError(e.what());
   }
@@ -282,54 +223,33 @@ void Create(const std::string& path, const Statement& st) {
 
 }  // namespace
 
-std::string ResolveTablePath(const std::string& directory, std::string_view name, bool mustExist) {
-  std::string path = JoinPath(directory, name);
-  FileIdentity id;
-  if (IdentityOfPath(path, id)) return path;
-  // Only the last part of the name is matched without regard to case.
-  const size_t slash = path.find_last_of("/\\");
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const std::string_view leaf =
-      std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-  std::vector<std::string> names;
-  if (EngineFileSystem().ListNames(folder, names) == 0) {
-    std::string found;
-    for (const std::string& name : names) {
-      if (SameIgnoringAsciiCase(name, leaf)) {
-        found = name;
-        break;
-      }
-    }
-    if (!found.empty()) {
-      std::string candidate =
-          (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + found;
-      if (IdentityOfPath(candidate, id)) return candidate;
-    }
-  }
-  if (mustExist) throw DbError("Table " + HostNameForDisplay(path) + " does not exist");
-  return path;
-}
-
-void ExecuteStatement(const std::string& directory, const Statement& st) {
-  std::lock_guard<std::mutex> lock(gMutex);
+void Engine::Execute(const std::string& directory, const Statement& st) {
+  std::lock_guard<std::mutex> lock(mutex_);
   switch (st.kind) {
     case SqlKind::Insert:
-      return Insert(directory, st);
+      return Insert(cache_, directory, st);
     case SqlKind::Update:
-      return Update(directory, st);
+      return Update(cache_, directory, st);
     case SqlKind::Create:
-      return Create(ResolveTablePath(directory, st.table.text, false), st);
+      return Create(cache_, files_, ResolveTablePath(files_, directory, st.table.text, false), st);
     case SqlKind::Select:
       throw DbError("A SELECT returns rows: open it instead of executing it");
   }
 }
 
-void HoldTables(const std::string& directory, const std::vector<std::string>& names) {
-  std::lock_guard<std::mutex> lock(gMutex);
+std::string Engine::SettledTable(const std::string& directory, std::string_view name) {
+  const std::string path = ResolveTablePath(files_, directory, name, true);
+  std::lock_guard<std::mutex> lock(mutex_);
+  cache_.Settle(path);
+  return path;
+}
+
+void Engine::HoldTables(const std::string& directory, const std::vector<std::string>& names) {
+  std::lock_guard<std::mutex> lock(mutex_);
   for (const std::string& name : names) {
-    const std::string path = ResolveTablePath(directory, name, false);
+    const std::string path = ResolveTablePath(files_, directory, name, false);
     try {
-      Cache().Hold(path);
+      cache_.Hold(path);
     } catch (const TableInUseError&) {
       throw;
     } catch (const DbError&) {
@@ -338,12 +258,7 @@ void HoldTables(const std::string& directory, const std::vector<std::string>& na
   }
 }
 
-void SettleTable(const std::string& path) {
-  std::lock_guard<std::mutex> lock(gMutex);
-  Cache().Settle(path);
-}
-
-void CloseCachedTables() {
-  std::lock_guard<std::mutex> lock(gMutex);
-  Cache().Clear();
+void Engine::CloseTables() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  cache_.Clear();
 }

@@ -1,40 +1,55 @@
-// The local SQL engine: runs parsed statements against the dBASE files of a
-// directory. Tables written to stay open in a small process-wide cache keyed
-// by path (handle, header), so one INSERT per row costs two positioned
-// writes; an entry is reopened when the file grew or was written in place
-// behind its back, refused (DbError naming it) when another program cut it
-// into its rows or replaced it, and dropped when CREATE TABLE replaces it.
-// Each statement checks every value before it writes a byte. Failures raise
-// DbError naming the file.
+// The local SQL engine behind a Database (query.h): runs parsed statements
+// against the dBASE files of a directory. Tables written to stay open in the
+// database's cache (table_cache.h), keyed by file, so one INSERT per row
+// costs two stores into mapped memory; an entry is reopened when the file
+// grew or was written in place behind its back, refused (DbError naming it)
+// when another program cut it into its rows or replaced it, and dropped
+// when CREATE TABLE replaces it. Each statement checks every value before it
+// writes a byte. Failures raise DbError naming the file. Every file goes
+// through the FileSystem the engine is handed, which must outlive it.
 // Single-threaded use, as the system's; a mutex guards the cache anyway.
+// Internal to the engine: its users reach it through Query and Database.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dbase/sql.h"
+#include "dbase/table_cache.h"
+#include "platform/file_system.h"
 
-// Path of a table named in a statement: the directory joined with the name;
-// when no file has exactly that name, one whose name differs only in letter
-// case. Raises DbError for a missing file when mustExist.
-std::string ResolveTablePath(const std::string& directory, std::string_view name, bool mustExist);
+class Engine {
+ public:
+  explicit Engine(FileSystem& files) : files_(files), cache_(files) {}
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
 
-// INSERT, UPDATE or CREATE TABLE; a SELECT is refused (it returns rows).
-void ExecuteStatement(const std::string& directory, const Statement& statement);
+  FileSystem& Files() const { return files_; }
 
-// Opens the named tables of the directory for writing before anything is
-// written, and keeps them open until CloseCachedTables: held so, no other
-// program writes them meanwhile, and one that another program holds is
-// refused before any of them is changed. A name that names no file is left
-// for the statement on it to report, as is a file that cannot be opened for
-// another reason. Raises DbError "Cannot open table <path>: it is in use by
-// another program."
-void HoldTables(const std::string& directory, const std::vector<std::string>& names);
+  // INSERT, UPDATE or CREATE TABLE; a SELECT is refused (it returns rows).
+  void Execute(const std::string& directory, const Statement& statement);
 
-// Cuts the growth padding of a cached table so that its file holds exactly
-// the table (before the table is read as a file).
-void SettleTable(const std::string& path);
+  // The path of the table a SELECT names, with the padding of the cached
+  // table there cut, so that its file holds exactly the table. Raises
+  // DbError for a missing table, and for a cached one another program cut
+  // or replaced.
+  std::string SettledTable(const std::string& directory, std::string_view name);
 
-// Closes every cached table (tests, and before files are moved away).
-void CloseCachedTables();
+  // A number no statement of this engine has carried yet, for a query
+  // that keeps an INSERT's head (Statement::headNumber).
+  uint64_t NewHeadNumber() { return ++headNumbers_; }
+
+  // Database::HoldTables and Database::CloseTables.
+  void HoldTables(const std::string& directory, const std::vector<std::string>& names);
+  void CloseTables();
+
+ private:
+  std::mutex mutex_;
+  std::atomic<uint64_t> headNumbers_{0};
+  FileSystem& files_;
+  TableCache cache_;
+};

@@ -237,25 +237,182 @@ ValueState FormatNotRead(std::string_view, bool, int, std::string& out) {
   return ValueState::Null;
 }
 
+// Writing and comparing: C is text, N and F a decimal in text, I a binary
+// integer; the other types are neither written nor compared.
+
+// Longer texts are cut to the column's width, as dBASE does.
+bool EncodeText(std::string_view text, bool, bool cp866, int width, int, char* dest, std::string&) {
+  const size_t n = std::min(static_cast<size_t>(width), text.size());
+  std::copy_n(text.data(), n, dest);
+  std::memset(dest + n, ' ', static_cast<size_t>(width) - n);
+  if (cp866) Cp1251ToCp866InPlace(dest, n);
+  return true;
+}
+
+// Text compares by its value with the blanks around it trimmed.
+const char* PrepareText(std::string_view value, bool, bool cp866, Comparand& out) {
+  out.text.assign(value);
+  if (cp866) Cp1251ToCp866InPlace(out.text.data(), out.text.size());
+  return nullptr;
+}
+
+bool MatchesText(std::string_view raw, const Comparand& value) {
+  return TrimBlanks(raw) == value.text;
+}
+
+// A plain decimal (sign, digits, point, no more decimals than `scale`) in
+// the fixed form FixedDecimal gives it, written into `out` without an
+// allocation; false for any other text, which takes the general way.
+bool PlainFixed(std::string_view t, int scale, char* out, size_t capacity, size_t& length) {
+  PlainDecimal p;
+  if (!ScanPlainDecimal(t, p) || p.fraction.size() > static_cast<size_t>(scale) ||
+      t.size() + static_cast<size_t>(scale) + 3 > capacity)
+    return false;
+  const size_t leading = p.whole.find_first_not_of('0');
+  const std::string_view whole =
+      leading == std::string_view::npos ? std::string_view() : p.whole.substr(leading);
+  const bool zero = whole.empty() && p.fraction.find_first_not_of('0') == std::string_view::npos;
+  size_t n = 0;
+  if (p.negative && !zero) out[n++] = '-';
+  if (whole.empty()) out[n++] = '0';
+  for (char c : whole) out[n++] = c;
+  if (scale > 0) {
+    out[n++] = '.';
+    for (char c : p.fraction) out[n++] = c;
+    for (size_t k = p.fraction.size(); k < static_cast<size_t>(scale); ++k) out[n++] = '0';
+  }
+  length = n;
+  return true;
+}
+
+// A number right-aligned in the field in the fixed form of its declared
+// decimals; '' (quoted blanks) stores a blank field.
+bool EncodeNumber(std::string_view text, bool quoted, bool, int width, int decimals, char* dest,
+                  std::string& why) {
+  const size_t w = static_cast<size_t>(width);
+  std::string_view t = text;
+  if (quoted) {
+    t = TrimBlanks(t);
+    if (t.empty()) {
+      std::memset(dest, ' ', w);
+      return true;
+    }
+  }
+  char plain[64];
+  size_t plainLength = 0;
+  std::string general;
+  std::string_view fixed;
+  if (PlainFixed(t, decimals, plain, sizeof plain, plainLength)) {
+    fixed = std::string_view(plain, plainLength);
+  } else {
+    Decimal d;
+    if (!ParseDecimal(t, {}, d)) {
+      why = "is not a number";
+      return false;
+    }
+    general = FixedDecimal(d, decimals);
+    fixed = general;
+  }
+  // A value one place too wide drops the 0 before its point: 0.50 as .50.
+  if (fixed.size() > w && fixed.starts_with("0.")) fixed.remove_prefix(1);
+  std::string shortened;
+  if (fixed.size() > w && fixed.starts_with("-0.")) {
+    shortened = "-" + std::string(fixed.substr(2));
+    fixed = shortened;
+  }
+  if (fixed.size() > w) {
+    why = "does not fit NUMERIC(" + std::to_string(width) + "," + std::to_string(decimals) + ")";
+    return false;
+  }
+  std::memset(dest, ' ', w - fixed.size());
+  std::copy_n(fixed.data(), fixed.size(), dest + w - fixed.size());
+  return true;
+}
+
+// Numbers compare by value; '' matches the blank fields only.
+const char* PrepareNumber(std::string_view value, bool quoted, bool, Comparand& out) {
+  if (value.empty() && quoted) {
+    out.null = true;
+    return nullptr;
+  }
+  return ParseDecimal(value, {}, out.number) ? nullptr : "is not a number";
+}
+
+bool MatchesNumber(std::string_view raw, const Comparand& value) {
+  std::string_view t = TrimBlanks(raw);
+  if (t.empty()) return value.null;
+  if (value.null) return false;
+  Decimal d;
+  return ParseDecimal(t, DecimalSyntax{.comma = true, .exponent = true}, d) && d == value.number;
+}
+
+bool EncodeInteger(std::string_view text, bool quoted, bool, int width, int, char* dest,
+                   std::string& why) {
+  const std::string_view t = quoted ? TrimBlanks(text) : text;
+  Decimal d;
+  long long value = 0;
+  if (width != 4 || !ParseDecimal(t, {}, d) || !DecimalToInteger(d, INT32_MIN, INT32_MAX, value)) {
+    why = "is not a whole number from -2147483648 to 2147483647";
+    return false;
+  }
+  const auto bits = static_cast<uint32_t>(static_cast<int32_t>(value));
+  dbf::WriteLittleEndian(dest, 4, bits);
+  return true;
+}
+
+const char* PrepareInteger(std::string_view value, bool, bool, Comparand& out) {
+  Decimal d;
+  long long whole = 0;
+  if (!ParseDecimal(value, {}, d)) return "is not a number";
+  // A value no integer field can hold matches no row.
+  out.inRange = DecimalToInteger(d, INT32_MIN, INT32_MAX, whole);
+  out.integer = static_cast<int32_t>(whole);
+  return nullptr;
+}
+
+bool MatchesInteger(std::string_view raw, const Comparand& value) {
+  if (!value.inRange || raw.size() != 4) return false;
+  return static_cast<int32_t>(LittleEndian32(raw, 0)) == value.integer;
+}
+
+// The columns CREATE TABLE makes: CHAR(n) and NUMERIC(p,s).
+const char* CheckCharDeclared(int width, int) {
+  return width < 1 || width > 254 ? "CHAR width must be 1 to 254" : nullptr;
+}
+
+const char* CheckNumericDeclared(int width, int decimals) {
+  if (width < 1 || width > 20) return "NUMERIC precision must be 1 to 20";
+  if (decimals < 0 || decimals > 15 || (decimals > 0 && decimals > width - 2))
+    return "NUMERIC scale must leave room for the point and one digit";
+  return nullptr;
+}
+
 constexpr FieldTypeRule kRules[] = {
-    {'C', ftString, "character", true, ' ', WriteKind::Text, FormatText, AppendText},
-    {'N', ftFloat, "numeric", false, ' ', WriteKind::Number, FormatNumber, AppendNumber},
-    {'F', ftFloat, "float", false, ' ', WriteKind::Number, FormatNumber, AppendNumber},
-    {'I', ftInteger, "integer", false, '\0', WriteKind::Integer, FormatInteger, nullptr},
-    {'+', ftAutoInc, "autoincrement", false, '\0', WriteKind::None, FormatInteger, nullptr},
-    {'D', ftDate, "date", false, ' ', WriteKind::None, FormatDate, nullptr},
-    {'L', ftBoolean, "logical", false, ' ', WriteKind::None, FormatLogical, nullptr},
-    {'Y', ftCurrency, "currency", false, '\0', WriteKind::None, FormatCurrency, nullptr},
-    {'T', ftDateTime, "datetime", false, '\0', WriteKind::None, FormatDateTime, nullptr},
-    {'O', ftFloat, "double", false, '\0', WriteKind::None, FormatDouble, nullptr},
-    {'M', ftMemo, "memo", false, ' ', WriteKind::None, FormatNotRead, nullptr},
-    {'G', ftGraphic, "general", false, ' ', WriteKind::None, FormatNotRead, nullptr},
-    {'P', ftGraphic, "picture", false, ' ', WriteKind::None, FormatNotRead, nullptr},
-    {'B', ftBlob, "binary", false, ' ', WriteKind::None, FormatNotRead, nullptr},
-    {'W', ftBlob, "blob", false, '\0', WriteKind::None, FormatNotRead, nullptr},
-    {'V', ftVarBytes, "varchar", false, '\0', WriteKind::None, FormatNotRead, nullptr},
-    {'Q', ftVarBytes, "varbinary", false, '\0', WriteKind::None, FormatNotRead, nullptr},
-    {'0', ftBytes, "null flags", false, '\0', WriteKind::None, FormatNotRead, nullptr},
+    // letter, type, description, sizeIsWidth, blank, decimalText, format, append,
+    // encode, prepare, matches, createdAs, checkDeclared (none given: the type
+    // is neither written nor compared, and CREATE TABLE makes no such column)
+    {'C', ftString, "character", true, ' ', false, FormatText, AppendText, EncodeText, PrepareText,
+     MatchesText, "CHAR", CheckCharDeclared},
+    {'N', ftFloat, "numeric", false, ' ', true, FormatNumber, AppendNumber, EncodeNumber,
+     PrepareNumber, MatchesNumber, "NUMERIC", CheckNumericDeclared},
+    {'F', ftFloat, "float", false, ' ', true, FormatNumber, AppendNumber, EncodeNumber,
+     PrepareNumber, MatchesNumber},
+    {'I', ftInteger, "integer", false, '\0', false, FormatInteger, nullptr, EncodeInteger,
+     PrepareInteger, MatchesInteger},
+    {'+', ftAutoInc, "autoincrement", false, '\0', false, FormatInteger, nullptr},
+    {'D', ftDate, "date", false, ' ', false, FormatDate, nullptr},
+    {'L', ftBoolean, "logical", false, ' ', false, FormatLogical, nullptr},
+    {'Y', ftCurrency, "currency", false, '\0', false, FormatCurrency, nullptr},
+    {'T', ftDateTime, "datetime", false, '\0', false, FormatDateTime, nullptr},
+    {'O', ftFloat, "double", false, '\0', false, FormatDouble, nullptr},
+    {'M', ftMemo, "memo", false, ' ', false, FormatNotRead, nullptr},
+    {'G', ftGraphic, "general", false, ' ', false, FormatNotRead, nullptr},
+    {'P', ftGraphic, "picture", false, ' ', false, FormatNotRead, nullptr},
+    {'B', ftBlob, "binary", false, ' ', false, FormatNotRead, nullptr},
+    {'W', ftBlob, "blob", false, '\0', false, FormatNotRead, nullptr},
+    {'V', ftVarBytes, "varchar", false, '\0', false, FormatNotRead, nullptr},
+    {'Q', ftVarBytes, "varbinary", false, '\0', false, FormatNotRead, nullptr},
+    {'0', ftBytes, "null flags", false, '\0', false, FormatNotRead, nullptr},
 };
 
 }  // namespace
@@ -263,5 +420,11 @@ constexpr FieldTypeRule kRules[] = {
 const FieldTypeRule* FindFieldType(char letter) {
   for (const FieldTypeRule& r : kRules)
     if (r.letter == letter) return &r;
+  return nullptr;
+}
+
+const FieldTypeRule* FindCreatedType(std::string_view sqlType) {
+  for (const FieldTypeRule& r : kRules)
+    if (r.createdAs != nullptr && r.createdAs == sqlType) return &r;
   return nullptr;
 }

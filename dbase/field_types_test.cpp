@@ -8,6 +8,8 @@
 #include <regex>
 #include <string>
 
+#include "platform/bytes.h"
+
 namespace {
 
 struct Case {
@@ -159,6 +161,76 @@ TEST(FieldTypesTest, StoredNumbersFollowTheRuleForRandomBytes) {
   EXPECT_GT(values, 5000);
   EXPECT_GT(nulls, 100);
   EXPECT_GT(bad, 5000);
+}
+
+// What a type's row writes for a statement's value, its own rules read
+// back and find equal to that value in a WHERE, and to no other value.
+TEST(FieldTypesTest, EachWritableTypeReadsBackAndMatchesWhatItWrote) {
+  const struct {
+    char type;
+    int width, decimals;
+    const char* value;
+    bool quoted, cp866;
+    std::string stored;
+    const char* shown;
+  } cases[] = {
+      {'C', 6, 0, "AB", true, false, "AB    ", "AB"},
+      {'C', 4, 0, "\xC0\xFF", true, true, "\x80\xEF  ", "\xC0\xFF"},
+      {'N', 11, 2, "1520.5", false, false, "    1520.50", "1520,5"},
+      {'N', 3, 2, ".5", false, false, ".50", "0,5"},
+      {'N', 6, 0, "  181000 ", true, false, "181000", "181000"},
+      {'F', 8, 3, "-2.5", false, false, "  -2.500", "-2,5"},
+      {'I', 4, 0, "-7", false, false, "\xF9\xFF\xFF\xFF"s, "-7"},
+      {'I', 4, 0, " 2147483647 ", true, false, "\xFF\xFF\xFF\x7F"s, "2147483647"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.type) + " '" + c.value + "'");
+    const FieldTypeRule& rule = *FindFieldType(c.type);
+    std::string raw(static_cast<size_t>(c.width), '?'), why;
+    ASSERT_TRUE(rule.encode(c.value, c.quoted, c.cp866, c.width, c.decimals, raw.data(), why))
+        << why;
+    EXPECT_EQ(raw, c.stored);
+    std::string shown;
+    EXPECT_EQ(rule.format(raw, c.cp866, c.decimals, shown), ValueState::Value);
+    EXPECT_EQ(shown, c.shown);
+    const std::string_view trimmed = TrimBlanks(c.value);
+    Comparand same, other;
+    ASSERT_EQ(rule.prepare(trimmed, c.quoted, c.cp866, same), nullptr);
+    EXPECT_TRUE(rule.matches(raw, same));
+    ASSERT_EQ(rule.prepare("99", false, c.cp866, other), nullptr);
+    EXPECT_FALSE(rule.matches(raw, other));
+  }
+  // A blank number ('') is stored blank, read as NULL, and matches '' only.
+  const FieldTypeRule& numeric = *FindFieldType('N');
+  std::string raw(5, '?'), why, shown = "junk";
+  ASSERT_TRUE(numeric.encode(" ", true, false, 5, 0, raw.data(), why));
+  EXPECT_EQ(raw, "     ");
+  EXPECT_EQ(numeric.format(raw, false, 0, shown), ValueState::Null);
+  Comparand blank, zero;
+  ASSERT_EQ(numeric.prepare("", true, false, blank), nullptr);
+  ASSERT_EQ(numeric.prepare("0", false, false, zero), nullptr);
+  EXPECT_TRUE(numeric.matches(raw, blank));
+  EXPECT_FALSE(numeric.matches(raw, zero));
+  EXPECT_FALSE(numeric.matches("    0", blank));
+}
+
+// A type that statements write is compared by them too, and each column
+// type of CREATE TABLE makes the type whose row names it.
+TEST(FieldTypesTest, WrittenTypesAreComparedAndCreatedTypesFoundByTheirName) {
+  for (int letter = 0; letter < 256; ++letter) {
+    const FieldTypeRule* rule = FindFieldType(static_cast<char>(letter));
+    if (rule == nullptr) continue;
+    EXPECT_EQ(rule->encode != nullptr, rule->prepare != nullptr) << rule->letter;
+    EXPECT_EQ(rule->prepare != nullptr, rule->matches != nullptr) << rule->letter;
+    EXPECT_EQ(rule->createdAs != nullptr, rule->checkDeclared != nullptr) << rule->letter;
+    if (rule->createdAs != nullptr) {
+      EXPECT_EQ(FindCreatedType(rule->createdAs), rule);
+      EXPECT_NE(rule->encode, nullptr) << rule->letter;
+    }
+  }
+  EXPECT_EQ(FindCreatedType("CHAR")->letter, 'C');
+  EXPECT_EQ(FindCreatedType("NUMERIC")->letter, 'N');
+  EXPECT_EQ(FindCreatedType("DATE"), nullptr);
 }
 
 TEST(FieldTypesTest, TypesMapToFieldTypesAndSizes) {

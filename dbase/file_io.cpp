@@ -9,23 +9,17 @@
 
 namespace {
 
-FileSystem* gFileSystem = nullptr;
-
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int error) {
   throw DbError(what + " " + HostNameForDisplay(path) + ": " + ErrorText(error));
 }
 
 }  // namespace
 
-FileSystem& EngineFileSystem() { return gFileSystem ? *gFileSystem : HostFileSystem(); }
-
-void SetEngineFileSystem(FileSystem& fs) { gFileSystem = &fs; }
-
-bool IdentityOfPath(const std::string& path, FileIdentity& out) {
-  return EngineFileSystem().IdentityOfPath(path, out) == 0;
+bool IdentityOfPath(FileSystem& files, const std::string& path, FileIdentity& out) {
+  return files.IdentityOfPath(path, out) == 0;
 }
 
-DbFile::DbFile(const std::string& path, Mode mode) : fs_(&EngineFileSystem()), path_(path) {
+DbFile::DbFile(FileSystem& files, const std::string& path, Mode mode) : fs_(&files), path_(path) {
   if (const int error = fs_->OpenForUpdate(path, mode == Mode::ReadWrite, handle_)) {
     handle_ = kNoFile;
     if (error == EBUSY)
@@ -122,4 +116,4 @@ void MappedRegion::Prefault(uint64_t offset, size_t n) const {
   fs_->Prefault(At(start), static_cast<size_t>(end - start));
 }
 
-size_t MappedRegion::Granularity() { return EngineFileSystem().MapGranularity(); }
+size_t MappedRegion::Granularity(const DbFile& file) { return file.fs_->MapGranularity(); }

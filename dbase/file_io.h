@@ -1,8 +1,8 @@
 // The engine's files: positioned reads and writes on one open table, shared
 // mappings of parts of it, and the identity of a file by path (device,
 // inode, size, modification time) so that a table kept open notices a change
-// made behind its back. Every call goes through the platform's FileSystem
-// (EngineFileSystem(), the host's unless a test put a fake in its place).
+// made behind its back. Every call goes through the FileSystem the file was
+// opened with (the database's: the host's, or a test's failing one).
 // Failures raise DbError naming the path and the system's reason; a table
 // opened for writing is held against other writers (FileSystem's
 // OpenForUpdate), and one another program holds raises "Cannot open table
@@ -18,28 +18,23 @@
 
 #include "platform/file_system.h"
 
-// The file system the engine works through; tests may put a failing one in
-// its place (and must put the host's back, with no table cached).
-FileSystem& EngineFileSystem();
-void SetEngineFileSystem(FileSystem& fs);
-
 // False when nothing (or no regular file) is at the path.
-bool IdentityOfPath(const std::string& path, FileIdentity& out);
+bool IdentityOfPath(FileSystem& files, const std::string& path, FileIdentity& out);
 
 // Runs `body`, which only loads and stores through MappedRegions (nothing
 // allocated, locked or raised); false when another program cut a file under
 // one of them, the body then stopped where it was (FileSystem::TouchViews).
 template <typename Body>
-bool TouchViews(Body&& body) {
+bool TouchViews(FileSystem& files, Body&& body) {
   using Callable = std::remove_reference_t<Body>;
-  return EngineFileSystem().TouchViews([](void* c) { (*static_cast<Callable*>(c))(); }, &body) == 0;
+  return files.TouchViews([](void* c) { (*static_cast<Callable*>(c))(); }, &body) == 0;
 }
 
 class DbFile {
  public:
   enum class Mode { Read, ReadWrite };
   DbFile() = default;
-  DbFile(const std::string& path, Mode mode);  // raises when it cannot open
+  DbFile(FileSystem& files, const std::string& path, Mode mode);  // raises when it cannot open
   ~DbFile();
   DbFile(DbFile&& other) noexcept;
   DbFile& operator=(DbFile&& other) noexcept;
@@ -48,6 +43,7 @@ class DbFile {
 
   bool IsOpen() const { return handle_ != kNoFile; }
   const std::string& Path() const { return path_; }
+  FileSystem& Files() const { return *fs_; }
   FileIdentity Identity() const;
   // Reads up to n bytes at offset; answers how many (fewer only at the end).
   size_t ReadAt(uint64_t offset, void* data, size_t n) const;
@@ -87,8 +83,8 @@ class MappedRegion {
   // Sets up the pages of [offset, offset + n) for writing in one go instead
   // of one fault per page; only a hint.
   void Prefault(uint64_t offset, size_t n) const;
-  // The step at which mappings may start.
-  static size_t Granularity();
+  // The step at which mappings of `file` may start.
+  static size_t Granularity(const DbFile& file);
 
  private:
   void Release();

@@ -1,6 +1,5 @@
 #include "dbase/query.h"
 
-#include <atomic>
 #include <optional>
 
 #include "dbase/dbf_table.h"
@@ -99,8 +98,7 @@ class ResultField : public Field {
   // its comma says which comma a number may hold.
   [[noreturn]] void RefuseStored() const {
     const DbfField& f = Def();
-    if (f.rule->write != WriteKind::Number)
-      Refuse("is not a valid " + std::string(f.rule->description));
+    if (!f.rule->decimalText) Refuse("is not a valid " + std::string(f.rule->description));
     const std::string_view raw(result_.current.data() + f.offset, static_cast<size_t>(f.width));
     Decimal d;
     if (raw.find('\0') == std::string_view::npos &&
@@ -128,6 +126,10 @@ class ResultField : public Field {
 }  // namespace
 
 struct Query::Impl {
+  Impl(Database& db, Engine& e) : database(db), engine(e) {}
+
+  Database& database;
+  Engine& engine;
   std::unique_ptr<Result> result;
   // The statement last run, its lists reused. After an INSERT whose table
   // name needed no unescaping, `insertHead` holds its text up to the value
@@ -160,8 +162,7 @@ struct Query::Impl {
   }
 
   void KeepHead(const std::string& text) {
-    static std::atomic<uint64_t> heads{0};
-    statement.head = ++heads;
+    statement.headNumber = engine.NewHeadNumber();
     insertHead.assign(text, 0, statement.valuesAt);
     auto rebase = [&](std::string_view& view) {
       view = std::string_view(insertHead)
@@ -172,12 +173,23 @@ struct Query::Impl {
   }
 };
 
-Query::Query() : impl_(std::make_unique<Impl>()) {}
+Database::Database(FileSystem& files) : engine_(std::make_unique<Engine>(files)) {}
+Database::~Database() = default;
+
+void Database::HoldTables(const std::string& directory, const std::vector<std::string>& names) {
+  engine_->HoldTables(directory, names);
+}
+
+void Database::CloseTables() { engine_->CloseTables(); }
+
+Query::Query(Database& database) : impl_(std::make_unique<Impl>(database, *database.engine_)) {}
 Query::~Query() = default;
+
+Database& Query::Db() const { return impl_->database; }
 
 void Query::ExecSQL() {
   Close();
-  ExecuteStatement(DatabaseName, impl_->Parse(SQL.Text()));
+  impl_->engine.Execute(DatabaseName, impl_->Parse(SQL.Text()));
 }
 
 void Query::Open() {
@@ -187,9 +199,8 @@ void Query::Open() {
   if (st.kind != SqlKind::Select)
     throw DbError("Only a SELECT can be opened: run \"" + text + "\" with ExecSQL");
   auto r = std::make_unique<Result>();
-  const std::string path = ResolveTablePath(DatabaseName, st.table.text, true);
-  SettleTable(path);
-  r->file = DbFile(path, DbFile::Mode::Read);
+  const std::string path = impl_->engine.SettledTable(DatabaseName, st.table.text);
+  r->file = DbFile(impl_->engine.Files(), path, DbFile::Mode::Read);
   r->header = ReadHeader(r->file, r->file.Identity().size);
   r->reader.emplace(r->file, r->header);
   for (size_t i = 0; i < r->header.fields.size(); ++i) {

@@ -1,6 +1,10 @@
-// The query object over the local SQL engine on dBASE tables.
-// A Query is bound to a directory (DatabaseName) and holds one statement in
-// SQL. ExecSQL runs UPDATE, CREATE TABLE and INSERT; Open runs a SELECT and
+// The local SQL engine on dBASE tables, as its users see it: the Database
+// and the query objects bound to it. The Database is the engine's one
+// object: it owns the tables kept open between statements (and their lock)
+// and works through the FileSystem it is handed; whoever owns the Database
+// (the window, a test) keeps it alive past its queries.
+// A Query is bound to a Database and a directory (DatabaseName) and holds
+// one statement in SQL. ExecSQL runs UPDATE, CREATE TABLE and INSERT; Open runs a SELECT and
 // keeps its result open, streaming rows from the file (memory does not grow
 // with the table) until Close. Table names are dBASE file names relative to
 // DatabaseName. Text values are code page 1251 bytes whatever the table's own
@@ -16,6 +20,38 @@
 #include <vector>
 
 #include "dbase/db_types.h"
+
+class Engine;
+class FileSystem;
+
+// Tables written stay open between statements, so one INSERT per row costs
+// no system call; a table changed behind the engine's back is read afresh
+// or, when another program cut it into its rows or replaced it, refused
+// with a DbError naming it. Every file goes through `files`, which must
+// outlive the Database. Destroying it lets every table go.
+class Database {
+ public:
+  explicit Database(FileSystem& files);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Opens the named tables of the directory for writing before anything is
+  // written, and keeps them open until CloseTables: held so, no other
+  // program writes them meanwhile, and one that another program holds is
+  // refused before any of them is changed. A name that names no file is
+  // left for the statement on it to report, as is a file that cannot be
+  // opened for another reason. Raises TableInUseError "Cannot open table
+  // <path>: it is in use by another program."
+  void HoldTables(const std::string& directory, const std::vector<std::string>& names);
+  // Closes every table kept open (before files are moved away: Windows lets
+  // no one replace or delete a file a process holds open).
+  void CloseTables();
+
+ private:
+  friend class Query;
+  std::unique_ptr<Engine> engine_;
+};
 
 // The statement text, as a list of lines joined by a blank when run. The
 // lines are kept joined, in storage that outlives Clear, so a statement a
@@ -65,13 +101,15 @@ class Field {
 
 class Query {
  public:
-  Query();
+  explicit Query(Database& database);
   ~Query();
   Query(const Query&) = delete;
   Query& operator=(const Query&) = delete;
 
   std::string DatabaseName;
   StringList SQL;
+  // The Database the query is bound to.
+  Database& Db() const;
 
   void ExecSQL();
   void Open();

@@ -84,7 +84,7 @@ TEST_F(ReadTest, ListsReadBackValueForValue) {
   for (const ReadCase& c : kCases) {
     SCOPED_TRACE(c.file);
     CopyFixture(c.file);
-    Query q;
+    Query q(db_);
     q.DatabaseName = Dir();
     q.SQL.Clear();
     q.SQL.Add(std::string("select * from '") + c.file + "'");
@@ -104,7 +104,7 @@ TEST_F(ReadTest, ListsReadBackValueForValue) {
 
 TEST_F(ReadTest, RowsWalkFromFindFirstToTheLastFindNext) {
   CopyFixture("deleted.dbf");
-  Query q;
+  Query q(db_);
   q.DatabaseName = Dir() + "/";
   q.SQL.Add("select * from deleted.dbf");
   q.Open();
@@ -131,7 +131,7 @@ TEST_F(ReadTest, ListNamesMatchWithoutRegardToCase) {
 
 TEST_F(ReadTest, AsIntegerGivesWholeValuesZeroForNullAndRefusesFractions) {
   CopyFixture("std_1251.dbf");
-  Query q;
+  Query q(db_);
   q.DatabaseName = Dir();
   q.SQL.Add("select * from 'std_1251.dbf'");
   q.Open();
@@ -165,7 +165,7 @@ TEST_F(ReadTest, AmountsHoldingAsterisksAreErrorsWhereverRead) {
     const std::string expected =
         "Table " + PathOf("SPISOK.DBF").string() + ", record 3, column SUMMA: '" +
         std::string(11 - stored.size(), ' ') + stored + "' is not a number";
-    Query q;
+    Query q(db_);
     q.DatabaseName = Dir();
     q.SQL.Add("select * from 'SPISOK.DBF'");
     q.Open();
@@ -181,7 +181,7 @@ TEST_F(ReadTest, AmountsHoldingAsterisksAreErrorsWhereverRead) {
 
 TEST_F(ReadTest, EmptyTableHasNoRows) {
   Exec("create table 'e.dbf' (A CHAR(3))");
-  Query q;
+  Query q(db_);
   q.DatabaseName = Dir();
   q.SQL.Add("select * from e.dbf");
   q.Open();
@@ -193,7 +193,7 @@ TEST_F(ReadTest, EmptyTableHasNoRows) {
 
 TEST_F(ReadTest, UnknownFieldsAndStatementsThatAreNoSelectAreRefused) {
   CopyFixture("deleted.dbf");
-  Query q;
+  Query q(db_);
   q.DatabaseName = Dir();
   q.SQL.Add("select * from deleted.dbf");
   q.Open();
@@ -227,7 +227,7 @@ TEST_F(ReadTest, CyrillicTableNamesShowAsTheirLettersInErrors) {
   };
   for (const auto& c : cases) {
     const std::string message = MessageOf([&] {
-      Query q;
+      Query q(db_);
       q.DatabaseName = dir;
       q.SQL.Add(c.statement);  // host bytes of the name, as the check list holds them
       if (std::string(c.statement).rfind("select", 0) == 0)

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <thread>
 
-#include "dbase/file_io.h"
 #include "dbase/query.h"
 #include "dbase/test_support.h"
 #include "platform/clock.h"
@@ -149,8 +148,26 @@ TEST_F(WriteTest, HeaderCountAndEndMarkerStayRightAfterEveryInsert) {
     EXPECT_EQ(Le(b, 4, 4), static_cast<uint32_t>(i));
     EXPECT_EQ(b.at(kStdHeader + i * kStdRecord), '\x1A');
   }
-  CloseCachedTables();
+  db_.CloseTables();
   EXPECT_EQ(std::filesystem::file_size(PathOf("mrg7493.dbf")), kStdHeader + 3 * kStdRecord + 1);
+}
+
+// A database that goes lets go of its tables: their padding is cut and no
+// handle stays (Windows lets no one delete a file a process holds open).
+// Another database's tables are not its own.
+TEST_F(WriteTest, ADatabaseLetsItsTablesGoWhenItGoes) {
+  Exec(kCreateStandard);
+  Exec("create table 'other.dbf' (A CHAR(1))");
+  Exec("insert into 'other.dbf' (A) values ('x')");
+  {
+    Database db(HostFileSystem());
+    Exec(db, std::string(kInsertHead) + "181000,'Ф','И','О','7493/0086','1','2')");
+  }
+  EXPECT_EQ(std::filesystem::file_size(PathOf("mrg7493.dbf")), kStdHeader + kStdRecord + 1);
+  EXPECT_TRUE(std::filesystem::remove(PathOf("mrg7493.dbf")));
+  EXPECT_GT(std::filesystem::file_size(PathOf("other.dbf")), 32u + 32 + 1 + 2 + 1);
+  db_.CloseTables();
+  EXPECT_EQ(std::filesystem::file_size(PathOf("other.dbf")), 32u + 32 + 1 + 2 + 1);
 }
 
 TEST_F(WriteTest, UpdateSetsEveryLiveRowAndLeavesDeletedOnes) {
@@ -251,6 +268,42 @@ TEST_F(WriteTest, RefusedStatementsChangeNoByte) {
   EXPECT_FALSE(std::filesystem::exists(PathOf("nothere.dbf")));
 }
 
+// Each type's rules refuse in the same words whichever statement meets
+// them: the whole message, file, column and value included.
+TEST_F(WriteTest, TheTypesRefusalsAreWordForWord) {
+  CopyFixture("vfp_866.dbf", "V.DBF");
+  const std::string v = "Table " + PathOf("V.DBF").string() + ", column ";
+  const std::string n = "Create table " + PathOf("N.DBF").string() + ": column A ";
+  const struct {
+    const char* statement;
+    std::string message;
+  } cases[] = {
+      {"insert into 'V.DBF' (SUMMA) values ('x')", v + "SUMMA: value 'x' is not a number"},
+      {"insert into 'V.DBF' (SUMMA) values (123456789.5)",
+       v + "SUMMA: value '123456789.5' does not fit NUMERIC(11,2)"},
+      {"insert into 'V.DBF' (KOL) values ('1.5')",
+       v + "KOL: value '1.5' is not a whole number from -2147483648 to 2147483647"},
+      {"insert into 'V.DBF' (DATA) values ('20240101')",
+       v + "DATA: value '20240101' cannot be stored: the engine does not write date fields"},
+      {"update 'V.DBF' set FAMILY='a' where SUMMA='x'",
+       v + "SUMMA: value 'x' in WHERE is not a number"},
+      {"update 'V.DBF' set FAMILY='a' where KOL=' y '",
+       v + "KOL: value ' y ' in WHERE is not a number"},
+      {"update 'V.DBF' set FAMILY='a' where FLAG='T'",
+       v + "FLAG: the engine cannot compare logical fields"},
+      {"create table 'N.DBF' (A CHAR(255))", n + "CHAR width must be 1 to 254"},
+      {"create table 'N.DBF' (A NUMERIC(0,0))", n + "NUMERIC precision must be 1 to 20"},
+      {"create table 'N.DBF' (A NUMERIC(5,4))",
+       n + "NUMERIC scale must leave room for the point and one digit"},
+  };
+  const std::string before = ReadBytes(PathOf("V.DBF"));
+  for (const auto& c : cases) {
+    EXPECT_EQ(Refusal(c.statement), c.message) << c.statement;
+    EXPECT_EQ(ReadBytes(PathOf("V.DBF")), before) << c.statement;
+  }
+  EXPECT_FALSE(std::filesystem::exists(PathOf("N.DBF")));
+}
+
 // File faults the disk cannot be made to show on demand: each statement
 // fails with the file's name and the system's reason, and no byte changes.
 TEST_F(WriteTest, FileFaultsFailTheStatementAndChangeNoByte) {
@@ -269,15 +322,14 @@ TEST_F(WriteTest, FileFaultsFailTheStatementAndChangeNoByte) {
   };
   Exec(kCreateStandard);
   Exec(std::string(kInsertHead) + "181000,'Ф','И','О','7493/0086','1','1520.5')");
-  CloseCachedTables();
+  db_.CloseTables();
   const std::string before = ReadBytes(PathOf("mrg7493.dbf"));
   for (const FaultCase& c : cases) {
     FailingFileSystem failing;
     failing.fail_at = c.at;
-    SetEngineFileSystem(failing);
-    const std::string message = Refusal(c.statement);
-    CloseCachedTables();
-    SetEngineFileSystem(HostFileSystem());
+    Database faulty(failing);
+    const std::string message = MessageOf([&] { Exec(faulty, c.statement); });
+    faulty.CloseTables();
     EXPECT_EQ(failing.faults, 1) << c.statement;
     EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     EXPECT_NE(message.find(PathOf("mrg7493.dbf").string()), std::string::npos) << message;
@@ -303,7 +355,7 @@ TEST_F(WriteTest, ARowWrittenInPlaceByAnotherProgramIsNotCutOff) {
 #endif
   other << b;
   other.close();
-  CloseCachedTables();
+  db_.CloseTables();
   EXPECT_EQ(ReadBytes(PathOf("mrg7493.dbf")).substr(0, b.size()), b);
   EXPECT_EQ(Rows("mrg7493.dbf").size(), 2u);
 }
@@ -372,7 +424,7 @@ TEST_F(WriteTest, ATableCutOrReplacedWhileTheEngineHoldsItIsAnErrorNamingIt) {
       {"replaced, then an insert later", 0, true, 30, insert, "replaced"},
   };
   for (const auto& c : cases) {
-    CloseCachedTables();
+    db_.CloseTables();
     Exec(kCreateStandard);
     for (int i = 0; i < 3000; ++i) Exec(insert);
     std::error_code refused;
@@ -386,7 +438,7 @@ TEST_F(WriteTest, ATableCutOrReplacedWhileTheEngineHoldsItIsAnErrorNamingIt) {
 #ifdef _WIN32
     EXPECT_TRUE(refused) << c.name;
     Exec(c.statement);
-    CloseCachedTables();
+    db_.CloseTables();
     EXPECT_EQ(Rows("mrg7493.dbf").size(), c.statement == insert ? 3001u : 3000u) << c.name;
     std::filesystem::remove(PathOf("other.dbf"));
 #else
@@ -418,8 +470,8 @@ TEST_F(WriteTest, ATableCutOrReplacedWhileAQueryWalksItIsAnErrorNamingIt) {
   for (const auto& c : cases) {
     Exec(kCreateStandard);
     for (int i = 0; i < 5000; ++i) Exec(std::string(kInsertHead) + "1,'a','','','','','1')");
-    CloseCachedTables();
-    Query q;
+    db_.CloseTables();
+    Query q(db_);
     q.DatabaseName = Dir();
     q.SQL.Add("select * from 'mrg7493.dbf'");
     q.Open();
@@ -483,7 +535,7 @@ TEST_F(WriteTest, HiddenSystemFieldsAreFilledButNeitherShownNorNamed) {
 
 TEST_F(WriteTest, TwoSpellingsOfTheDirectoryWriteOneTable) {
   Exec(kCreateStandard);
-  Query a, b;
+  Query a(db_), b(db_);
   a.DatabaseName = Dir();
   b.DatabaseName = Dir() + "/./";
   for (int i = 0; i < 4; ++i) {
@@ -587,7 +639,7 @@ TEST_F(WriteTest, IntegerColumnsAreWrittenInUpdatesAndInserts) {
     EXPECT_EQ(ReadBytes(PathOf("SPISOK.DBF")), before) << c.statement;
   }
 
-  CloseCachedTables();
+  db_.CloseTables();
   KVOTER_SKIP_ON_WINDOWS_LINUX_PROGRAM();
   const auto r = dbtest::RunCommand(
       "/usr/bin/python3 -c \"import sys, dbfread\n"
@@ -609,7 +661,7 @@ TEST_F(WriteTest, IntegerColumnsAreWrittenInUpdatesAndInserts) {
 TEST_F(ReadersTest, Ogrinfo) {
   KVOTER_SKIP_ON_WINDOWS_LINUX_PROGRAM();
   if (!std::filesystem::exists("/usr/bin/ogrinfo")) GTEST_SKIP() << "no ogrinfo";
-  CloseCachedTables();
+  db_.CloseTables();
   const auto r = dbtest::RunCommand("/usr/bin/ogrinfo -al -ro " + PathOf("mrg7493.dbf").string());
   ASSERT_TRUE(r.ok) << r.output;
   const char* expected[] = {"Feature Count: 3",
@@ -652,7 +704,7 @@ TEST_F(WriteTest, InsertsSharingTheirHeadActAsIfEachWereReadAlone) {
       {"insert into 'A.DBF' (LCHET,NAME) values (6,'U')", true},  // A has no NAME
       {"insert into 'A.DBF' (LCHET,FAMILY) values (6,'U')", false},
   };
-  Query warm;
+  Query warm(db_);
   warm.DatabaseName = Dir();
   for (const Step& step : steps) {
     SCOPED_TRACE(step.statement);
@@ -663,7 +715,7 @@ TEST_F(WriteTest, InsertsSharingTheirHeadActAsIfEachWereReadAlone) {
     });
     EXPECT_EQ(warmMessage.empty(), !step.refused) << warmMessage;
     if (!step.refused) continue;
-    Query fresh;
+    Query fresh(db_);
     fresh.DatabaseName = Dir();
     fresh.SQL.Add(step.statement);
     EXPECT_EQ(MessageOf([&] { fresh.ExecSQL(); }), warmMessage);

@@ -296,7 +296,7 @@ void ParseStatement(std::string_view text, Statement& st) {
   st.definitions.clear();
   st.storage.clear();
   st.valuesAt = 0;
-  st.head = 0;
+  st.headNumber = 0;
   Parser(text, st).Run();
 }
 

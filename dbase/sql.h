@@ -54,8 +54,9 @@ struct Statement {
   std::forward_list<std::string> storage;  // unescaped quoted texts
   size_t valuesAt = 0;                     // insert: where the value list begins, after "values ("
   // Nonzero: statements carrying the same number were read from one and
-  // the same head text (set by the query that keeps the head).
-  uint64_t head = 0;
+  // the same head text, the INSERT's text up to its value list (set by the
+  // query that keeps that text).
+  uint64_t headNumber = 0;
 };
 
 Statement ParseStatement(std::string_view text);

@@ -5,21 +5,36 @@
 #include <ctime>
 
 #include "dbase/dbf_format.h"
-#include "dbase/engine.h"
+#include "dbase/table_name.h"
 #include "platform/host_names.h"
 
 namespace {
 
+// The table of the last statement, named again within this interval, is
+// taken without looking its path up: an import runs one INSERT per row, and
+// a lookup per row would be a system call per row. The mapped header is
+// still compared every time; what goes unseen for at most this long is
+// another file put at the path or a file grown behind the engine's back, and
+// the settling before a SELECT reads the table catches a replacement
+// whenever it happened.
 constexpr auto kRecheckInterval = std::chrono::milliseconds(10);
+// The mapped window at the tail. Each new window costs an unmap and a map,
+// so one spans thousands of records of a few hundred bytes; the windows of
+// a full cache (8 x 4 MiB) stay small beside the 2 GiB of address space of
+// the 32-bit Windows program.
 constexpr size_t kTailWindow = 4 << 20;
 constexpr uint64_t kGrowStep = 1 << 20;
+// Tables kept open at most, unless more are held (a held table is never
+// let go before Clear). A run writes its ticked lists and the combined
+// table, a handful; the bound keeps handles and mapped windows few when
+// statements name many tables one after another.
 constexpr size_t kCacheEntries = 8;
 constexpr uint64_t kHeadBytes = 4096;  // the mapped start of the file: the header's counts
 
 uint64_t RoundUp(uint64_t n, uint64_t step) { return (n + step - 1) / step * step; }
 
 // Today's header date, looked up again at most once a minute.
-void HeaderDate(char* out) {
+void HeaderDate(uint8_t* out) {
   static std::time_t checked = 0;
   static uint8_t date[3];
   const std::time_t now = std::time(nullptr);
@@ -41,8 +56,6 @@ void HeaderDate(char* out) {
 }
 
 }  // namespace
-
-OpenTable::OpenTable(const std::string& path) : OpenTable(DbFile(path, DbFile::Mode::ReadWrite)) {}
 
 OpenTable::OpenTable(DbFile file) : file_(std::move(file)) {
   identity_ = file_.Identity();
@@ -75,13 +88,9 @@ bool OpenTable::SameFile(const FileIdentity& now) const {
 // A header cut off by another program has changed too.
 bool OpenTable::HeaderUnchanged() const {
   bool same = false;
-  const bool touched = TouchViews([&] {
+  const bool touched = TouchViews(file_.Files(), [&] {
     const auto* h = reinterpret_cast<const uint8_t*>(head_.At(0));
-    same = dbf::GetUnsigned(h, dbf::kRecordCount) == header_.recordCount &&
-           dbf::GetUnsigned(h, dbf::kHeaderLength) == header_.headerLength &&
-           dbf::GetUnsigned(h, dbf::kRecordLength) == header_.recordLength &&
-           h[dbf::kLanguageDriver.offset] == header_.language &&
-           h[dbf::kVersion.offset] == header_.version;
+    same = HeaderStillReads(header_, h);
   });
   return touched && same;
 }
@@ -94,14 +103,14 @@ void OpenTable::Append(const char* record) {
   bool grown = false;
   if (need > identity_.size) {
     const uint64_t size =
-        RoundUp(need + std::max(kGrowStep, identity_.size / 8), MappedRegion::Granularity());
+        RoundUp(need + std::max(kGrowStep, identity_.size / 8), MappedRegion::Granularity(file_));
     tail_ = MappedRegion();
     file_.Reserve(size);
     identity_.size = size;
     grown = true;
   }
   if (!tail_.Covers(dataEnd_, length + 1)) {
-    const uint64_t step = MappedRegion::Granularity();
+    const uint64_t step = MappedRegion::Granularity(file_);
     const uint64_t start = dataEnd_ / step * step;
     const uint64_t window = std::max<uint64_t>(kTailWindow, RoundUp(length + 1, step) * 2);
     tail_ = MappedRegion();
@@ -110,16 +119,16 @@ void OpenTable::Append(const char* record) {
   }
   if (grown) tail_.Prefault(dataEnd_, identity_.size - dataEnd_);
   appended_ = true;
-  char date[3];
+  uint8_t date[3];
   HeaderDate(date);
   const uint32_t count = header_.recordCount + 1;
-  const bool written = TouchViews([&] {
+  const bool written = TouchViews(file_.Files(), [&] {
     char* at = tail_.At(dataEnd_);
     std::memcpy(at, record, length);
     at[length] = static_cast<char>(dbf::kEndOfFile);
     char* head = head_.At(0);
-    std::memcpy(head + dbf::kUpdateYear.offset, date, sizeof date);
-    dbf::PutUnsigned(reinterpret_cast<uint8_t*>(head), dbf::kRecordCount, count);
+    WriteHeaderDate(reinterpret_cast<uint8_t*>(head), date);
+    WriteRecordCount(reinterpret_cast<uint8_t*>(head), count);
   });
   if (!written) CutShort(Path());
   dataEnd_ += length;
@@ -127,26 +136,27 @@ void OpenTable::Append(const char* record) {
 }
 
 bool OpenTable::SameInsertColumns(const Statement& st) {
-  if (st.head != 0 && st.head == insertHead_) return true;
+  if (st.headNumber != 0 && st.headNumber == insertHeadNumber_) return true;
   const std::vector<SqlName>& columns = st.columns;
   if (columns.size() != insertColumns_.size()) return false;
   for (size_t i = 0; i < columns.size(); ++i)
     if (columns[i].text != insertColumns_[i]) return false;
-  insertHead_ = st.head;
+  insertHeadNumber_ = st.headNumber;
   return true;
 }
 
 void OpenTable::KeepInsertColumns(const Statement& st, std::vector<const DbfField*> fields) {
-  insertHead_ = st.head;
+  insertHeadNumber_ = st.headNumber;
   insertColumns_.clear();
   for (const SqlName& c : st.columns) insertColumns_.emplace_back(c.text);
   insertFields = std::move(fields);
 }
 
 void OpenTable::Touch() {
-  char date[3];
+  uint8_t date[3];
   HeaderDate(date);
-  if (!TouchViews([&] { std::memcpy(head_.At(0) + dbf::kUpdateYear.offset, date, sizeof date); }))
+  if (!TouchViews(file_.Files(),
+                  [&] { WriteHeaderDate(reinterpret_cast<uint8_t*>(head_.At(0)), date); }))
     CutShort(Path());
 }
 
@@ -177,9 +187,9 @@ OpenTable& TableCache::Acquire(const std::string& directory, std::string_view na
       now - last_->verified < kRecheckInterval && last_->HeaderUnchanged())
     return *last_;
   last_ = nullptr;
-  const std::string path = ResolveTablePath(directory, name, true);
+  const std::string path = ResolveTablePath(files_, directory, name, true);
   FileIdentity identity;
-  if (!IdentityOfPath(path, identity))
+  if (!IdentityOfPath(files_, path, identity))
     throw DbError("Table " + HostNameForDisplay(path) + " does not exist");
   OpenTable* table = nullptr;
   bool wasHeld = false;
@@ -238,12 +248,12 @@ DbFile TableCache::TakeHeld(const std::string& path, const FileIdentity& identit
     return file;
   }
   held = false;
-  return DbFile(path, DbFile::Mode::ReadWrite);
+  return DbFile(files_, path, DbFile::Mode::ReadWrite);
 }
 
 void TableCache::Hold(const std::string& path) {
   FileIdentity identity;
-  if (!IdentityOfPath(path, identity)) return;
+  if (!IdentityOfPath(files_, path, identity)) return;
   for (auto& t : tables_) {
     if (!t->SameInode(identity)) continue;
     t->held = true;
@@ -253,12 +263,12 @@ void TableCache::Hold(const std::string& path) {
     const FileIdentity id = f.Identity();
     if (id.device == identity.device && id.inode == identity.inode) return;
   }
-  held_.emplace_back(path, DbFile::Mode::ReadWrite);
+  held_.emplace_back(files_, path, DbFile::Mode::ReadWrite);
 }
 
 void TableCache::Settle(const std::string& path) {
   FileIdentity identity;
-  if (!IdentityOfPath(path, identity)) return;
+  if (!IdentityOfPath(files_, path, identity)) return;
   for (auto it = tables_.begin(); it != tables_.end(); ++it) {
     OpenTable& held = **it;
     // The last statements may have taken the table without looking at its
@@ -278,7 +288,7 @@ void TableCache::Settle(const std::string& path) {
 
 void TableCache::Forget(const std::string& path) {
   FileIdentity identity;
-  const bool exists = IdentityOfPath(path, identity);
+  const bool exists = IdentityOfPath(files_, path, identity);
   std::erase_if(tables_, [&](const std::unique_ptr<OpenTable>& t) {
     return t->Path() == path || (exists && t->SameInode(identity));
   });

@@ -4,7 +4,7 @@
 // marker behind it in a window at the tail, date and count in the header
 // page): no system call per row. The file grows in reserved steps; the
 // padding past the end marker is cut off when the table is settled (before
-// a SELECT reads it, on eviction, on CloseCachedTables and at exit). A
+// a SELECT reads it, on eviction, on Clear and when the cache goes). A
 // table is reopened when its header no longer matches or, checked at most
 // every few milliseconds, its file has another size. A table that another
 // program cut into the rows it holds, or whose path names another file,
@@ -27,8 +27,7 @@
 
 class OpenTable {
  public:
-  explicit OpenTable(const std::string& path);
-  explicit OpenTable(DbFile file);  // a table already open for writing
+  explicit OpenTable(DbFile file);  // a table open for writing
   ~OpenTable();                     // settles; never raises
 
   const std::string& Path() const { return file_.Path(); }
@@ -51,7 +50,7 @@ class OpenTable {
 
   // The column list of the last INSERT whose columns all resolved, once
   // each, and the fields they name (in the header, alive with this object).
-  // A statement read from the same kept head (Statement::head) is taken
+  // A statement read from the same kept head (Statement::headNumber) is taken
   // without comparing its names.
   bool SameInsertColumns(const Statement& st);
   void KeepInsertColumns(const Statement& st, std::vector<const DbfField*> fields);
@@ -61,7 +60,7 @@ class OpenTable {
   void MapHead();
 
   std::vector<std::string> insertColumns_;
-  uint64_t insertHead_ = 0;
+  uint64_t insertHeadNumber_ = 0;
   DbFile file_;
   DbfHeader header_;
   FileIdentity identity_;  // device, inode and size as this object left it
@@ -71,8 +70,14 @@ class OpenTable {
   MappedRegion tail_;
 };
 
+// Every file is opened, looked up and listed through the FileSystem the
+// cache is handed, which must outlive it.
 class TableCache {
  public:
+  explicit TableCache(FileSystem& files) : files_(files) {}
+  TableCache(const TableCache&) = delete;
+  TableCache& operator=(const TableCache&) = delete;
+
   // The open table named so in the directory; raises for a missing file or
   // one that is not a dBASE table.
   OpenTable& Acquire(const std::string& directory, std::string_view name);
@@ -86,6 +91,7 @@ class TableCache {
  private:
   DbFile TakeHeld(const std::string& path, const FileIdentity& identity, bool& held);
 
+  FileSystem& files_;
   std::vector<std::unique_ptr<OpenTable>> tables_;
   std::vector<DbFile> held_;  // held files not yet read as tables
   // The table of the last statement, reused without a system call for a

@@ -15,10 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "dbase/engine.h"
 #include "dbase/query.h"
-
 #include "platform/codepage.h"
+#include "platform/file_system.h"
 #include "platform/temp_dir.h"
 
 // The independent readers (python3-dbf, dbfread, ogrinfo) are Linux
@@ -47,7 +46,8 @@ inline fs::path Fixture(const std::string& name) {
   return SourceDir() / "dbase" / "testdata" / name;
 }
 
-// A fresh directory per test, removed afterwards; cached tables closed.
+// A fresh directory per test, removed afterwards, and a database of its own
+// over the host's file system, its tables closed before the directory goes.
 class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -61,7 +61,7 @@ class TempDirTest : public ::testing::Test {
     fs::create_directories(dir_);
   }
   void TearDown() override {
-    CloseCachedTables();
+    db_.CloseTables();
     fs::remove_all(dir_);
   }
 
@@ -73,8 +73,9 @@ class TempDirTest : public ::testing::Test {
   }
 
   // Runs one statement written in UTF-8 (converted to 1251 as the system writes it).
-  void Exec(const std::string& utf8) {
-    Query q;
+  void Exec(const std::string& utf8) { Exec(db_, utf8); }
+  void Exec(Database& db, const std::string& utf8) {
+    Query q(db);
     q.DatabaseName = Dir();
     q.SQL.Clear();
     q.SQL.Add(To1251(utf8));
@@ -83,7 +84,7 @@ class TempDirTest : public ::testing::Test {
 
   // Every row of `select * from <table>`, AsString of each field in UTF-8.
   std::vector<std::vector<std::string>> Rows(const std::string& table) {
-    Query q;
+    Query q(db_);
     q.DatabaseName = Dir();
     q.SQL.Add("select * from '" + table + "'");
     q.Open();
@@ -97,6 +98,7 @@ class TempDirTest : public ::testing::Test {
   }
 
   fs::path dir_;
+  Database db_{HostFileSystem()};
 };
 
 // Output of a shell command, or nullopt-like empty with ok=false.

@@ -1,5 +1,5 @@
 // Form1Core: what the one window does, written once without a toolkit. It
-// owns the components its handlers use (OpenDialog1, Query1, ftp,
+// owns the components its handlers use (OpenDialog1, Database1, Query1, ftp,
 // FileListBox1, Query2, the previous key) and reaches the shell's controls
 // only through FormShell. A shell binds its events to the entry points: the
 // window's own first showing → Shown (before it appears), a button's click
@@ -116,10 +116,11 @@ class Form1Core : private RunView, private ExtractionWindow, private JournalProb
 
   // The components, in the window's declared order.
   OpenDialog OpenDialog1;
-  Query Query1;
+  Database Database1{HostFileSystem()};  // the tables both queries write
+  Query Query1{Database1};
   FtpClient ftp;
   FileList FileListBox1;
-  Query Query2;
+  Query Query2{Database1};
 
  private:
   void guarded(const std::function<void()>& handler);

@@ -7,12 +7,18 @@
 #include <cstdint>
 #include <string>
 
-#include "dbase/engine.h"
 #include "dbase/query.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/file_system.h"
 #include "register/dump.h"
 
 namespace {
+
+// The fuzzer's one database, over the host's file system, for every input.
+Database& Db() {
+  static Database database(HostFileSystem());
+  return database;
+}
 
 std::string ReadBack(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -21,7 +27,7 @@ std::string ReadBack(const std::string& path) {
 
 // The first column's name, or "" when the table cannot be opened.
 std::string Walk(const std::string& dir) {
-  Query q;
+  Query q(Db());
   q.DatabaseName = dir;
   q.SQL.Add("select * from 't.dbf'");
   try {
@@ -53,16 +59,16 @@ std::string Walk(const std::string& dir) {
 
 void TryWrite(const std::string& dir, const std::string& path, const std::string& sql) {
   const std::string before = ReadBack(path);
-  Query q;
+  Query q(Db());
   q.DatabaseName = dir;
   q.SQL.Add(sql);
   try {
     q.ExecSQL();
   } catch (const Error&) {
-    CloseCachedTables();
+    Db().CloseTables();
     if (ReadBack(path) != before) __builtin_trap();
   }
-  CloseCachedTables();
+  Db().CloseTables();
 }
 
 }  // namespace
@@ -73,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteWhole(path, std::string_view(reinterpret_cast<const char*>(data), size));
   const std::string first = Walk(dir);
   try {
-    DumpTable("t.dbf", dir, dir + "/7493.txt", "dos", true);
+    DumpTable(Db(), "t.dbf", dir, dir + "/7493.txt", "dos", true);
   } catch (const Error&) {
   }
   if (!first.empty()) {

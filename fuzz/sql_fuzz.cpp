@@ -9,12 +9,18 @@
 #include <fstream>
 #include <string>
 
-#include "dbase/engine.h"
 #include "dbase/query.h"
 #include "dbase/sql.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/file_system.h"
 
 namespace {
+
+// The fuzzer's one database, over the host's file system, for every input.
+Database& Db() {
+  static Database database(HostFileSystem());
+  return database;
+}
 
 const std::string& ListBytes() {
   static const std::string bytes = [] {
@@ -59,7 +65,7 @@ bool PlainName(std::string_view name) {
 }
 
 void ReadAll(const std::string& dir, std::string_view table) {
-  Query q;
+  Query q(Db());
   q.DatabaseName = dir;
   q.SQL.Add("select * from '" + std::string(table) + "'");
   try {
@@ -84,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!PlainName(st.table.text)) return 0;
   const std::string& dir = fuzz::TempDir();
   fuzz::WriteWhole(dir + "/t.dbf", ListBytes());
-  Query q;
+  Query q(Db());
   q.DatabaseName = dir;
   q.SQL.Add(text);
   try {
@@ -98,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const Error&) {
   }
   q.Close();
-  CloseCachedTables();
+  Db().CloseTables();
   ReadAll(dir, st.table.text);
   fuzz::ClearTempDir();
   return 0;

@@ -6,6 +6,7 @@
 
 #include "dbase/query.h"
 #include "platform/bytes.h"
+#include "platform/file_system.h"
 #include "platform/temp_dir.h"
 #include "register/combined_table.h"
 #include "register/dump.h"
@@ -21,7 +22,8 @@ TEST(CombinedColumns, DeclaredPositionsAreWhereTheDumpPutsEachColumn) {
     SCOPED_TRACE(benefit ? "benefit layout" : "standard layout");
     TempDir tmp;
     const std::string dir = tmp.Path().string();
-    Query q;
+    Database db(HostFileSystem());
+    Query q(db);
     RunStatement(q, dir, CreateCombinedStatement(benefit));
     std::string names, values;
     for (const CombinedColumn& c : kCombinedColumns) {
@@ -36,7 +38,7 @@ TEST(CombinedColumns, DeclaredPositionsAreWhereTheDumpPutsEachColumn) {
     RunStatement(q, dir,
                  "insert into '" + std::string(kCombinedTable) + "' (" + names + ") values (" +
                      values + ")");
-    DumpTable(kCombinedTable, dir, JoinPath(dir, "7493.txt"), "dos", true);
+    DumpTable(db, kCombinedTable, dir, JoinPath(dir, "7493.txt"), "dos", true);
     std::string line = ReadBytes(JoinPath(dir, "7493.txt"));
     ASSERT_GE(line.size(), 2u);
     line.resize(line.size() - 2);  // CR LF

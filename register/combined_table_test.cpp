@@ -8,8 +8,9 @@
 #include <sstream>
 #include <tuple>
 
-#include "dbase/engine.h"
+#include "dbase/query.h"
 #include "platform/codepage.h"
+#include "platform/file_system.h"
 #include "platform/temp_dir.h"
 #include "platform/test_host.h"
 #include "register/test_tables.h"
@@ -107,12 +108,13 @@ class CombinedTableTest : public ::testing::Test {
  protected:
   void Exec(const std::string& statement) { RunStatement(query_, dir(), statement); }
   std::string dir() const { return dir_.Path().string(); }
-  std::vector<std::string> Rows(const std::string& table) { return TableRows(dir(), table); }
+  std::vector<std::string> Rows(const std::string& table) { return TableRows(db_, dir(), table); }
   void Import(const std::string& list) {
     ImportTable(kCombinedTable, list, dir(), query1_, query2_, view_);
   }
   TempDir dir_;
-  Query query_, query1_, query2_;
+  Database db_{HostFileSystem()};
+  Query query_{db_}, query1_{db_}, query2_{db_};
   RecordingView view_;
 };
 
@@ -294,7 +296,7 @@ TEST_F(CombinedTableTest, ACombinedTableCutOrReplacedDuringTheImportIsAnErrorNam
   for (int i = 0; i < kRows; ++i)
     Exec("insert into 'L.DBF' (LCHET,FAMILY,SUMMA) values (181000,'F" + std::to_string(i) +
          "','1.5')");
-  CloseCachedTables();
+  db_.CloseTables();
   for (const auto& c : cases) {
     Exec(CreateCombinedStatement(false));
     Exec("create table 'OTHER.DBF' (LCHET NUMERIC(6,0),FAMILY CHAR(20))");
@@ -320,7 +322,7 @@ TEST_F(CombinedTableTest, ACombinedTableCutOrReplacedDuringTheImportIsAnErrorNam
     view_.onPosition = nullptr;
     query1_.Close();
     if (message.empty()) message = MessageOf([&] { Rows(kCombinedTable); });
-    CloseCachedTables();
+    db_.CloseTables();
 #ifndef _WIN32
     EXPECT_TRUE(changed) << c.name;
 #endif

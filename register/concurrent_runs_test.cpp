@@ -12,9 +12,9 @@
 #include <map>
 #include <string>
 
-#include "dbase/engine.h"
 #include "dbase/query.h"
 #include "platform/codepage.h"
+#include "platform/file_system.h"
 #include "platform/folder_lock.h"
 #include "platform/temp_dir.h"
 #include "platform/test_host.h"
@@ -42,7 +42,8 @@ using Files = std::map<std::string, std::string>;
 // A payment list of `rows` rows, written through the engine's statements;
 // `family` tells one list's rows from another's.
 void MakeList(const fs::path& dir, const std::string& name, const std::string& family) {
-  Query q;
+  Database db(HostFileSystem());
+  Query q(db);
   q.DatabaseName = dir.string();
   q.SQL.Add("create table '" + name +
             "' (LCHET NUMERIC(6,0),FAMILY CHAR(20),NAME CHAR(20),FATHER "
@@ -57,7 +58,7 @@ void MakeList(const fs::path& dir, const std::string& name, const std::string& f
               std::to_string(i % 5000 + family.size()) + ".25')");
     q.ExecSQL();
   }
-  CloseCachedTables();
+  db.CloseTables();
 }
 
 Files Outputs(const fs::path& dir) {

@@ -13,9 +13,9 @@
 #include <sstream>
 #include <string>
 
-#include "dbase/engine.h"
 #include "dbase/query.h"
 #include "platform/error.h"
+#include "platform/file_system.h"
 #include "platform/temp_dir.h"
 #include "platform/test_host.h"
 #include "register/combined_table.h"
@@ -71,18 +71,19 @@ class DiskFullTest : public ::testing::Test {
   std::string MakeTable(int rows) {
     const std::string dir = (work_.Path() / "lists").string();
     fs::create_directories(dir);
-    Query q;
+    Query q(db_);
     RunStatement(q, dir, CreateCombinedStatement(false));
     for (int i = 0; i < rows; ++i)
       RunStatement(q, dir,
                    "insert into 'mrg7493.dbf' (LCHET,FAMILY,NAME,FATHER,OT_KOD,NCHETA,SUMMA) "
                    "values (181000,'PETROV','IVAN','SERGEEVICH','7493/0086','408178100000" +
                        std::to_string(10000000 + i) + "','" + std::to_string(i) + ".50')");
-    CloseCachedTables();
+    db_.CloseTables();
     return ReadBytes(fs::path(dir) / "mrg7493.dbf");
   }
 
   TempDir work_;
+  Database db_{HostFileSystem()};
   fs::path mount_;
   bool mounted_ = false;
 };
@@ -99,7 +100,7 @@ TEST_F(DiskFullTest, ADumpThatDoesNotFitLeavesTheEarlierDumpAndNoTemporary) {
   const std::string table = ReadBytes(mount_ / "mrg7493.dbf");
   FillLeaving(8);
   try {
-    DumpTable(kCombinedTable, mount_.string(), (mount_ / "7493.txt").string(), "dos", true);
+    DumpTable(db_, kCombinedTable, mount_.string(), (mount_ / "7493.txt").string(), "dos", true);
     ADD_FAILURE() << "the dump was reported written";
   } catch (const InOutError& e) {
     ExpectNamesFileAndReason(e, mount_ / "7493.txt");
@@ -114,7 +115,7 @@ TEST_F(DiskFullTest, ARegisterOrControlFileThatDoesNotFitLeavesTheEarlierFiles) 
   const fs::path plain = work_.Path() / "plain";
   fs::create_directory(plain);
   WriteBytes(plain / "mrg7493.dbf", MakeTable(600));
-  DumpTable(kCombinedTable, plain.string(), (plain / "7493.txt").string(), "dos", true);
+  DumpTable(db_, kCombinedTable, plain.string(), (plain / "7493.txt").string(), "dos", true);
   WriteRegister(plain.string(), false);
   const std::string dump = ReadBytes(plain / "7493.txt");
   const std::string reg = ReadBytes(plain / "74931.txt");

@@ -26,9 +26,9 @@ void RefuseLineBreak(const std::string& line, size_t from, const std::string& ta
 
 }  // namespace
 
-void DumpTable(std::string tableFileName, std::string directory, std::string outputPath,
-               std::string codePageWord, bool amountFlag, FileSystem& fs) {
-  Query query;
+void DumpTable(Database& database, std::string tableFileName, std::string directory,
+               std::string outputPath, std::string codePageWord, bool amountFlag, FileSystem& fs) {
+  Query query(database);
   query.DatabaseName = directory;
   query.SQL.Clear();
   query.SQL.Add("select * from " + tableFileName);

@@ -13,7 +13,8 @@
 #include "dbase/query.h"
 #include "platform/text_file.h"
 
-// `tableFileName` is the dBASE file in `directory` (the query's database);
+// `tableFileName` is the dBASE file in `directory`, read through `database`;
 // `amountFlag` completes the decimals of float fields ("12" -> "12.00").
-void DumpTable(std::string tableFileName, std::string directory, std::string outputPath,
-               std::string codePageWord, bool amountFlag, FileSystem& fs = HostFileSystem());
+void DumpTable(Database& database, std::string tableFileName, std::string directory,
+               std::string outputPath, std::string codePageWord, bool amountFlag,
+               FileSystem& fs = HostFileSystem());

@@ -8,11 +8,11 @@
 #include <set>
 #include <string>
 
-#include "dbase/engine.h"
 #include "dbase/query.h"
 #include "platform/bytes.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
+#include "platform/file_system.h"
 #include "platform/file_system_fake.h"
 #include "register/register_writer.h"
 
@@ -42,20 +42,21 @@ class DumpTableTest : public ::testing::Test {
     for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
     return names;
   }
-  void Exec(const std::string& statement) const {
-    Query q;
+  void Exec(const std::string& statement) {
+    Query q(db_);
     q.DatabaseName = dir_;
     q.SQL.Clear();
     q.SQL.Add(statement);
     q.ExecSQL();
   }
-  std::string DumpOf(const std::string& table, const std::string& word, bool amountFlag) const {
-    DumpTable(table, dir_, Path("out.txt"), word, amountFlag);
+  std::string DumpOf(const std::string& table, const std::string& word, bool amountFlag) {
+    DumpTable(db_, table, dir_, Path("out.txt"), word, amountFlag);
     return Get("out.txt");
   }
 
   TempDir tmp_;
   std::string dir_ = tmp_.Path().string();
+  Database db_{HostFileSystem()};
 };
 
 // The combined table of each layout, dumped and registered, byte for byte.
@@ -64,7 +65,7 @@ TEST_F(DumpTableTest, GoldenDumpAndRegisterOfBothLayouts) {
   for (const std::string& layout : layouts) {
     CopyFixture("mrg_" + layout + ".dbf", "mrg7493.dbf");
     Put("7493.txt", "an earlier dump, longer than nothing\r\n");
-    DumpTable("mrg7493.dbf", dir_, Path("7493.txt"), "dos", true);
+    DumpTable(db_, "mrg7493.dbf", dir_, Path("7493.txt"), "dos", true);
     EXPECT_EQ(Get("7493.txt"), ReadFileBytes(Fixture("dump_" + layout + ".txt"))) << layout;
 
     const RegisterSummary summary = WriteRegister(dir_, layout == "benefit");
@@ -132,7 +133,7 @@ TEST_F(DumpTableTest, AValueHoldingALineBreakIsRefusedAndNothingIsWritten) {
   CopyFixture("linebreak.dbf", "linebreak.dbf");
   Put("out.txt", "earlier");
   try {
-    DumpTable("linebreak.dbf", dir_, Path("out.txt"), "dos", true);
+    DumpTable(db_, "linebreak.dbf", dir_, Path("out.txt"), "dos", true);
     ADD_FAILURE();
   } catch (const Error& e) {
     EXPECT_EQ(std::string(e.what()).rfind("Table linebreak.dbf, row 2, field NAME: ", 0), 0u)
@@ -145,14 +146,14 @@ TEST_F(DumpTableTest, AnAmountHoldingAsterisksIsRefusedAndNothingIsWritten) {
   Exec("create table 'mrg7493.dbf' (NAME CHAR(3),SUMMA NUMERIC(11,2))");
   Exec("insert into 'mrg7493.dbf' (NAME,SUMMA) values ('abc','1.5')");
   Exec("insert into 'mrg7493.dbf' (NAME,SUMMA) values ('def','2')");
-  CloseCachedTables();
+  db_.CloseTables();
   // Header 97 bytes, records of 15; the second record's SUMMA at 4.
   std::string table = Get("mrg7493.dbf");
   table.replace(97 + 15 + 4, 11, "    **12.50");
   Put("mrg7493.dbf", table);
   Put("out.txt", "earlier");
   EXPECT_EQ(
-      MessageOf([&] { DumpTable("mrg7493.dbf", dir_, Path("out.txt"), "dos", true); }),
+      MessageOf([&] { DumpTable(db_, "mrg7493.dbf", dir_, Path("out.txt"), "dos", true); }),
       "Table " + Path("mrg7493.dbf") + ", record 2, column SUMMA: '    **12.50' is not a number");
   EXPECT_EQ(Get("out.txt"), "earlier");
 }
@@ -161,7 +162,7 @@ TEST_F(DumpTableTest, ATableThatCannotBeReadLeavesTheEarlierFile) {
   Put("out.txt", "earlier");
   Put("broken.dbf", "not a dBASE table");
   for (const char* table : {"missing.dbf", "broken.dbf"}) {
-    EXPECT_THROW(DumpTable(table, dir_, Path("out.txt"), "dos", true), DbError) << table;
+    EXPECT_THROW(DumpTable(db_, table, dir_, Path("out.txt"), "dos", true), DbError) << table;
     EXPECT_EQ(Get("out.txt"), "earlier");
   }
   EXPECT_EQ(Names(), (std::set<std::string>{"out.txt", "broken.dbf"}));
@@ -172,7 +173,7 @@ TEST_F(DumpTableTest, AnOutputThatCannotBeWrittenIsNamedAndLeavesNothingBehind) 
   Put("plain", "a regular file");
   for (const std::string& path : {Path("missing/7493.txt"), Path("plain/7493.txt")}) {
     try {
-      DumpTable("mrg7493.dbf", dir_, path, "dos", true);
+      DumpTable(db_, "mrg7493.dbf", dir_, path, "dos", true);
       ADD_FAILURE() << path;
     } catch (const InOutError& e) {
       EXPECT_EQ(std::string(e.what()).rfind("Cannot create file " + path + ": ", 0), 0u)
@@ -184,7 +185,8 @@ TEST_F(DumpTableTest, AnOutputThatCannotBeWrittenIsNamedAndLeavesNothingBehind) 
   FailingFileSystem failing;
   failing.fail_at = FailingFileSystem::FailAt::Write;
   failing.fail_after_bytes = 200;
-  EXPECT_THROW(DumpTable("mrg7493.dbf", dir_, Path("7493.txt"), "dos", true, failing), InOutError);
+  EXPECT_THROW(DumpTable(db_, "mrg7493.dbf", dir_, Path("7493.txt"), "dos", true, failing),
+               InOutError);
   EXPECT_EQ(failing.faults, 1);
   EXPECT_EQ(Get("7493.txt"), "earlier");
   EXPECT_EQ(Names(), (std::set<std::string>{"mrg7493.dbf", "plain", "7493.txt"}));

@@ -16,9 +16,9 @@
 #include <string>
 #include <thread>
 
-#include "dbase/engine.h"
 #include "dbase/query.h"
 #include "platform/codepage.h"
+#include "platform/file_system.h"
 #include "platform/temp_dir.h"
 #include "platform/test_host.h"
 
@@ -43,7 +43,8 @@ const char* const kOutputs[] = {"7493.txt", "74931.txt", "74931.kkk"};
 
 // The payment list, written through the engine's own statements.
 void MakeList(const std::string& dir) {
-  Query q;
+  Database db(HostFileSystem());
+  Query q(db);
   q.DatabaseName = dir;
   q.SQL.Add(
       "create table 'LIST.DBF' (LCHET NUMERIC(6,0),FAMILY CHAR(20),NAME CHAR(20),FATHER "
@@ -59,7 +60,7 @@ void MakeList(const std::string& dir) {
               std::to_string(10 + i % 90) + "')");
     q.ExecSQL();
   }
-  CloseCachedTables();
+  db.CloseTables();
 }
 
 // The driver started with stdout on a pipe; its letters are read with a

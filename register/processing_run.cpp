@@ -1,7 +1,5 @@
 #include "register/processing_run.h"
 
-#include "dbase/engine.h"
-
 #include "platform/bytes.h"
 #include "platform/codepage.h"
 #include "platform/host_names.h"
@@ -10,9 +8,11 @@
 #include "register/register_writer.h"
 #include "register/run_files.h"
 
-FinishedRun::FinishedRun(std::unique_ptr<FolderLock> lock) : lock_(std::move(lock)) {}
+FinishedRun::FinishedRun(std::unique_ptr<FolderLock> lock, Database& database)
+    : lock_(std::move(lock)), database_(&database) {}
 
-FinishedRun::FinishedRun(FinishedRun&& other) noexcept : lock_(std::move(other.lock_)) {}
+FinishedRun::FinishedRun(FinishedRun&& other) noexcept
+    : lock_(std::move(other.lock_)), database_(other.database_) {}
 
 // The engine keeps the tables it wrote open between statements. A run lets
 // them go when it ends, however it ends: Windows lets no one replace or
@@ -20,7 +20,7 @@ FinishedRun::FinishedRun(FinishedRun&& other) noexcept : lock_(std::move(other.l
 // the next unpacking from emptying the working folder, or the operator from
 // replacing a list.
 FinishedRun::~FinishedRun() {
-  if (lock_) CloseCachedTables();
+  if (lock_) database_->CloseTables();
 }
 
 FinishedRun ProcessingRun(const std::vector<std::string>& ticked, const std::string& directory,
@@ -38,8 +38,9 @@ FinishedRun ProcessingRun(const std::vector<std::string>& ticked, const std::str
   // another would replace the combined table, the dump or the register
   // under this one, or send its register after this one's summary. The
   // tables are let go before the directory.
-  FinishedRun held(services.locks.Lock(directory));
-  HoldTables(directory, ticked);
+  Database& database = services.Query1.Db();
+  FinishedRun held(services.locks.Lock(directory), database);
+  database.HoldTables(directory, ticked);
 
   for (const auto& list : ticked)
     RunStatement(services.Query1, directory, LchetUpdateStatement(list, view.LayoutFlag()));
@@ -49,7 +50,7 @@ FinishedRun ProcessingRun(const std::vector<std::string>& ticked, const std::str
     ImportTable(kCombinedTable, list, directory, services.Query1, services.Query2, view);
   if (ticked.size() >= 2) RemapBranchCodes(kCombinedTable, directory, services.Query1);
 
-  DumpTable(kCombinedTable, directory, JoinPath(directory, kDumpFile), "dos", true);
+  DumpTable(database, kCombinedTable, directory, JoinPath(directory, kDumpFile), "dos", true);
   const WrittenRegister written{directory, ticked, WriteRegister(directory, view.LayoutFlag())};
 
   const RegisterSummary& result = written.summary;

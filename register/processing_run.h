@@ -47,7 +47,8 @@ struct RunServices {
 class FinishedRun {
  public:
   FinishedRun() = default;
-  explicit FinishedRun(std::unique_ptr<FolderLock> lock);
+  // Holds `lock` and lets `database`'s tables go before it.
+  FinishedRun(std::unique_ptr<FolderLock> lock, Database& database);
   FinishedRun(FinishedRun&& other) noexcept;
   FinishedRun& operator=(FinishedRun&&) = delete;
   ~FinishedRun();
@@ -55,6 +56,7 @@ class FinishedRun {
 
  private:
   std::unique_ptr<FolderLock> lock_;
+  Database* database_ = nullptr;
 };
 
 // `ticked`: the ticked items' captions (file name bytes) in list order;

@@ -118,7 +118,7 @@ class ProcessingRunTest : public ::testing::Test {
   void TearDown() override { fs::current_path(saved_); }
 
   std::vector<std::string> Rows(const std::string& table) {
-    return TableRows(dir_.Path().string(), table);
+    return TableRows(db_, dir_.Path().string(), table);
   }
   // The dump, register and control file of the last run, in that order.
   std::vector<std::string> Outputs() const {
@@ -128,13 +128,14 @@ class ProcessingRunTest : public ::testing::Test {
     return bytes;
   }
   std::string Column(const std::string& table, const std::string& column) {
-    return TableColumn(dir_.Path().string(), table, column);
+    return TableColumn(db_, dir_.Path().string(), table, column);
   }
 
   TempDir dir_;
   fs::path saved_;
   FakeRunWindow window_;
-  Query query1_, query2_;
+  Database db_{HostFileSystem()};
+  Query query1_{db_}, query2_{db_};
   FtpClient ftp_;
   FakeClock clock_{"14:05:37"};
   // Each test's own journal, never the account's.

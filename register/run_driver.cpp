@@ -11,6 +11,7 @@
 
 #include "platform/codepage.h"
 #include "platform/error.h"
+#include "platform/file_system.h"
 #include "register/processing_run.h"
 
 namespace {
@@ -62,7 +63,8 @@ int main(int argc, char** argv) {
     std::filesystem::current_path(argv[1], error);
     if (error) throw InOutError(std::string("Cannot enter ") + argv[1]);
     DriverView view;
-    Query query1, query2;
+    Database database(HostFileSystem());
+    Query query1(database), query2(database);
     NoUpload upload;
     const FinishedRun run =
         ProcessingRun({argv[2]}, argv[1], view, RunServices{query1, query2, upload});

@@ -16,8 +16,9 @@ inline std::string SelectAll(const std::string& table) {
   return "select * from '" + quoted + "'";
 }
 
-inline std::vector<std::string> TableRows(const std::string& dir, const std::string& table) {
-  Query q;
+inline std::vector<std::string> TableRows(Database& db, const std::string& dir,
+                                          const std::string& table) {
+  Query q(db);
   q.DatabaseName = dir;
   q.SQL.Add(SelectAll(table));
   q.Open();
@@ -30,9 +31,9 @@ inline std::vector<std::string> TableRows(const std::string& dir, const std::str
   return rows;
 }
 
-inline std::string TableColumn(const std::string& dir, const std::string& table,
+inline std::string TableColumn(Database& db, const std::string& dir, const std::string& table,
                                const std::string& column) {
-  Query q;
+  Query q(db);
   q.DatabaseName = dir;
   q.SQL.Add(SelectAll(table));
   q.Open();

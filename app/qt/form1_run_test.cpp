@@ -281,7 +281,8 @@ TEST_F(WholeRunTest, CyrillicFileAndFolderNamesShowAsTheirLetters) {
 // and maximum are both 0 shows its busy animation, as if the run went on.
 TEST_F(WholeRunTest, AfterARunEndingOnAnEmptyListTheBarIsIdleAndEmpty) {
   {
-    Query q;
+    Database db(HostFileSystem());
+    Query q(db);
     q.DatabaseName = lists_.string();
     q.SQL.Add("create table 'ZERO.DBF' (LCHET NUMERIC(6,0),FAMILY CHAR(20),SUMMA NUMERIC(11,2))");
     q.ExecSQL();
