@@ -17,6 +17,15 @@
 #include "platform/file_system.h"
 #include "platform/socket.h"
 
+// Vendor and ReportLevel change nothing. They are settings the upload has
+// always made on its FTP client (Vendor 2411: the server's type detected
+// automatically, which only chooses how directory listings are parsed;
+// ReportLevel 1: the detail of status reports, which go nowhere) and stay so
+// that the upload's settings read as the program has always made them. This
+// client never asks for a listing and makes no status reports, so neither
+// reaches the server. Passive stays so that a caller asking for passive
+// mode is refused (FtpError at Upload) instead of getting active mode
+// without a word.
 class FtpClient {
  public:
   int Vendor = 0;    // listing parser choice; no listing is ever asked for

@@ -77,6 +77,7 @@ void SendRegister(FtpClient& ftp, OperatorDialogs& dialogs, const Clock& clock, 
     }
   };
 
+  // Vendor and ReportLevel reach nothing on the wire (see FtpClient).
   ftp.Vendor = 2411;
   ftp.Host = host;
   step("порт", [&] { ftp.Port = StrToInt(port); });
