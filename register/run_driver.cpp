@@ -6,13 +6,13 @@
 // summary is shown). Exit 0 after the run; 1 when it fails, with the
 // message on stderr and on stdout after the letter "F".
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "ftp/ftp_client.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
+#include "platform/file_system.h"
 #include "register/processing_run.h"
 
 namespace {
@@ -74,9 +74,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    std::error_code error;
-    std::filesystem::current_path(argv[1], error);
-    if (error) throw InOutError(std::string("Cannot enter ") + argv[1]);
+    std::string entered;
+    if (HostFileSystem().EnterFolder(argv[1], entered) != 0)
+      throw InOutError(std::string("Cannot enter ") + argv[1]);
     DriverWindow window(argv[1], argv[2]);
     Query query1, query2;
     FtpClient ftp;
