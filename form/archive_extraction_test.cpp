@@ -13,7 +13,7 @@
 #include "platform/account.h"
 #include "platform/bytes.h"
 #include "platform/error.h"
-#include "platform/file_system_fake.h"
+#include "platform/file_system.h"
 #include "platform/temp_dir.h"
 
 namespace {
@@ -205,12 +205,13 @@ TEST_F(ExtractArchiveTest, RefusesUnsafeOrUncreatableWorkFolders) {
 // Windows any reparse point: a junction too, which wine cannot make) or
 // another account's folder there is refused, not emptied.
 TEST_F(ExtractArchiveTest, TakesASharedParentButOnlyAWorkFolderOfItsOwn) {
-  class ReportedKinds : public FailingFileSystem {
+  class ReportedKinds : public FileSystemWrapper {
    public:
+    ReportedKinds() : FileSystemWrapper(HostFileSystem()) {}
     std::map<std::pair<std::string, bool>, PathKind> kinds;  // (path, links followed)
     PathKind KindOf(const std::string& path, bool followLinks) override {
       const auto it = kinds.find({path, followLinks});
-      return it != kinds.end() ? it->second : FailingFileSystem::KindOf(path, followLinks);
+      return it != kinds.end() ? it->second : FileSystemWrapper::KindOf(path, followLinks);
     }
   };
   struct Case {
@@ -252,13 +253,14 @@ TEST_F(ExtractArchiveTest, TakesASharedParentButOnlyAWorkFolderOfItsOwn) {
 // The folders are tested and listed under one spelling and created under
 // another ("c:\tmp" and "C:\tmp" on Windows, one folder there).
 TEST_F(ExtractArchiveTest, CreatesTheFoldersUnderTheirCreationSpelling) {
-  class RecordingFolders : public FailingFileSystem {
+  class RecordingFolders : public FileSystemWrapper {
    public:
+    RecordingFolders() : FileSystemWrapper(HostFileSystem()) {}
     std::vector<std::string> made;
     std::map<std::string, std::string> real;  // creation spelling -> folder
     int MakeFolder(const std::string& path, bool ownerOnly) override {
       made.push_back(path);
-      return FailingFileSystem::MakeFolder(real.at(path), ownerOnly);
+      return FileSystemWrapper::MakeFolder(real.at(path), ownerOnly);
     }
   };
   RecordingFolders host;

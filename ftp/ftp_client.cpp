@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "ftp/ftp_error.h"
@@ -217,23 +215,25 @@ void FtpClient::Mode(int mode) {
   throw FtpError("Unknown transfer mode " + std::to_string(mode));
 }
 
-void FtpClient::Upload(const std::string& localName, const std::string& remoteName) {
+void FtpClient::Upload(const std::string& localName, const std::string& remoteName,
+                       FileSystem& fs) {
   Busy busy(busy_);
   RequireConnected();
   if (Passive) throw FtpError("Passive mode is not supported");
-  std::error_code ignored;
-  std::ifstream file;
-  if (std::filesystem::is_regular_file(localName, ignored))  // no directory, no pipe
-    file.open(localName, std::ios::binary);
-  if (!file.is_open()) throw InOutError("Cannot open local file \"" + localName + "\" for reading");
+  FileIdentity regular;  // no directory, no pipe
+  FileHandle handle = kNoFile;
+  if (fs.IdentityOfPath(localName, regular) != 0 || fs.OpenForReading(localName, handle) != 0)
+    throw InOutError("Cannot open local file \"" + localName + "\" for reading");
+  struct ClosedAtEnd {
+    FileSystem& fs;
+    FileHandle handle;
+    ~ClosedAtEnd() { fs.Close(handle); }
+  } file{fs, handle};
   std::vector<char> buffer(kPieceBytes);
-  bool atEnd = false;
   Store(localName, remoteName, [&](std::string_view& piece) {
-    if (atEnd) return false;
-    file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    const size_t got = static_cast<size_t>(file.gcount());
-    if (file.bad()) throw InOutError("Cannot read local file \"" + localName + "\"");
-    atEnd = got < buffer.size();
+    size_t got = 0;
+    if (fs.Read(handle, buffer.data(), buffer.size(), got) != 0)
+      throw InOutError("Cannot read local file \"" + localName + "\"");
     piece = std::string_view(buffer.data(), got);
     return got > 0;
   });

@@ -9,14 +9,23 @@
 // ever taken for a new one.
 #pragma once
 
-#include <fstream>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "ftp/reply.h"
+#include "platform/file_system.h"
 #include "platform/socket.h"
 
+// Vendor and ReportLevel change nothing. They are settings the upload has
+// always made on its FTP client (Vendor 2411: the server's type detected
+// automatically, which only chooses how directory listings are parsed;
+// ReportLevel 1: the detail of status reports, which go nowhere) and stay so
+// that the upload's settings read as the program has always made them. This
+// client never asks for a listing and makes no status reports, so neither
+// reaches the server. Passive stays so that a caller asking for passive
+// mode is refused (FtpError at Upload) instead of getting active mode
+// without a word.
 class FtpClient {
  public:
   int Vendor = 0;    // listing parser choice; no listing is ever asked for
@@ -42,7 +51,12 @@ class FtpClient {
   // server closed it cleanly, after the end of the file and before any reply,
   // and then gave a 226 or 250 completion reply; a reset, an early reply or
   // no close within TimeOut fails the upload whatever the server replies.
-  void Upload(const std::string& localName, const std::string& remoteName);
+  // The file is opened and read through `fs`: one that is not a regular
+  // file or cannot be opened raises InOutError before the upload starts, a
+  // read that fails during it resets the data connection so that the server
+  // keeps no part of it as the whole file.
+  void Upload(const std::string& localName, const std::string& remoteName,
+              FileSystem& fs = HostFileSystem());
   // The same for the bytes of the local file `localName` that the caller
   // has read and keeps until the call returns; errors name `localName`.
   void Upload(const std::string& localName, std::string_view bytes, const std::string& remoteName);

@@ -9,6 +9,7 @@
 #include "ftp/fault_ftp_server.h"
 #include "ftp/ftp_error.h"
 #include "ftp/ftp_test_server.h"
+#include "platform/file_system_fake.h"
 #include "platform/temp_dir.h"
 #include "platform/test_host.h"
 
@@ -365,6 +366,26 @@ TEST(FtpClient, UnreadableLocalFileSendsNothing) {
     EXPECT_THROW(ftp.Upload(local, "74930537.s05"), InOutError) << local;
   EXPECT_THAT(server.Commands(), ElementsAre("USER kvoter", "PASS s3cret"));
   EXPECT_TRUE(ftp.Connected());
+}
+
+// A read of the local file that fails midway ends the upload as a failure,
+// never as a shorter file sent whole: the data connection is reset and the
+// error names the file and how far it came; the server's reply keeps the
+// control connection in step.
+TEST(FtpClient, ALocalFileThatFailsToBeReadMidwayIsNoSuccess) {
+  FaultFtpServer server({});
+  TempDir dir;
+  const std::string local = dir.Write("74931.txt", AwkwardBytes(300 * 1024));
+  FailingFileSystem failing;
+  failing.fail_at = FailingFileSystem::FailAt::Read;
+  failing.fail_after_bytes = 100000;
+  FtpClient ftp = ClientFor(server.Port());
+  ftp.Connect();
+  EXPECT_THAT(MessageOf([&] { ftp.Upload(local, "74930537.s05", failing); }),
+              HasSubstr("Cannot read local file \"" + local + "\" after 100000 bytes"));
+  EXPECT_EQ(failing.faults, 1);
+  EXPECT_TRUE(ftp.Connected());
+  EXPECT_NO_THROW(ftp.Disconnect());
 }
 
 TEST(FtpClient, RefusesAnotherOperationStartedFromTheWaitHook) {

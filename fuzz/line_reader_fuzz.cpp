@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_system_fake.h"
+#include "platform/file_system.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -17,9 +17,10 @@ namespace {
 // A file held in memory that answers each read with a piece of a size
 // drawn from a small generator. Only the reading goes through it; nothing
 // else is asked of it.
-class PieceFileSystem : public FailingFileSystem {
+class PieceFileSystem : public FileSystemWrapper {
  public:
-  PieceFileSystem(std::string_view bytes, uint32_t seed) : bytes_(bytes), state_(seed | 1) {}
+  PieceFileSystem(std::string_view bytes, uint32_t seed)
+      : FileSystemWrapper(HostFileSystem()), bytes_(bytes), state_(seed | 1) {}
 
   int OpenForReading(const std::string&, FileHandle& handle) override {
     handle = 3;

@@ -10,6 +10,10 @@ namespace {
 
 unsigned char FoldCase(char c) { return static_cast<unsigned char>(AsciiLower(c)); }
 
+[[noreturn]] void RaiseDirectoryError(const std::string& dir, int error) {
+  throw InOutError("Cannot open directory " + HostNameForDisplay(dir) + ": " + ErrorText(error));
+}
+
 }  // namespace
 
 bool FileNameLess(const std::string& a, const std::string& b) {
@@ -21,25 +25,32 @@ bool FileNameLess(const std::string& a, const std::string& b) {
   });
 }
 
-FileList::FileList(DirectoryReader& reader) : reader_(reader) {}
+FileList::FileList(FileSystem& fs) : fs_(fs) {}
 
 void FileList::SetDirectory(const std::string& dir) {
-  const std::string full = reader_.Enter(std::string(WithoutTrailingSeparators(dir)));
+  const std::string full = Enter(std::string(WithoutTrailingSeparators(dir)));
   if (!directory_.empty() && SameDirectory(full, directory_)) return;
   items_ = Read(full);
   directory_ = full;
 }
 
 void FileList::Update() {
-  const std::string full = reader_.Enter(directory_.empty() ? std::string(".") : directory_);
+  const std::string full = Enter(directory_.empty() ? std::string(".") : directory_);
   items_ = Read(full);
   directory_ = full;
 }
 
 void FileList::Clear() { items_.clear(); }
 
+std::string FileList::Enter(const std::string& dir) {
+  std::string full;
+  if (const int error = fs_.EnterFolder(dir, full)) RaiseDirectoryError(dir, error);
+  return full;
+}
+
 std::vector<std::string> FileList::Read(const std::string& dir) {
-  std::vector<std::string> names = reader_.PlainFiles(dir);
+  std::vector<std::string> names;
+  if (const int error = fs_.ListPlainFiles(dir, names)) RaiseDirectoryError(dir, error);
   std::sort(names.begin(), names.end(), FileNameLess);
   return names;
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "platform/codepage.h"
@@ -127,6 +129,38 @@ TEST_F(FileListTest, ADirectoryThatCannotBeEnteredRaisesNamingItAndChangesNothin
     EXPECT_EQ(list.Directory(), dir_.Path().string()) << what;
     EXPECT_EQ(list.Items(), (Names{"kept.dbf", "plain.txt"})) << what;
     EXPECT_EQ(fs::current_path(), dir_.Path()) << what;
+  }
+}
+
+// A folder entered but then failing to be read (a network share gone
+// midway) raises naming it, and the list keeps what it showed.
+TEST_F(FileListTest, AFolderThatFailsToBeReadRaisesNamingItAndKeepsTheList) {
+  class UnreadableFolder : public FileSystemWrapper {
+   public:
+    UnreadableFolder() : FileSystemWrapper(HostFileSystem()) {}
+    std::string unreadable;
+    int ListPlainFiles(const std::string& dir, std::vector<std::string>& names) override {
+      if (dir == unreadable) {
+        names.push_back("half.dbf");
+        return EIO;
+      }
+      return FileSystemWrapper::ListPlainFiles(dir, names);
+    }
+  } host;
+  TempDir other;
+  dir_.Write("kept.dbf", "x");
+  other.Write("other.dbf", "x");
+  FileList list(host);
+  list.SetDirectory(dir_.Path().string());
+  const std::pair<std::string, std::function<void()>> reads[] = {
+      {other.Path().string(), [&] { list.SetDirectory(other.Path().string()); }},
+      {dir_.Path().string(), [&] { list.Update(); }},
+  };
+  for (const auto& [failing, read] : reads) {
+    host.unreadable = failing;
+    EXPECT_EQ(MessageOf(read), "Cannot open directory " + failing + ": " + ErrorText(EIO));
+    EXPECT_EQ(list.Directory(), dir_.Path().string()) << failing;
+    EXPECT_EQ(list.Items(), (Names{"kept.dbf"})) << failing;
   }
 }
 

@@ -1,6 +1,8 @@
 // The host's file services behind one interface, so that every file the
-// system touches (its text files, the dBASE tables, the folders it lists or
-// prepares) goes through one layer that tests can replace by a failing fake.
+// system touches (its text files, the dBASE tables, the registers it
+// uploads, the dump it deletes, the folders it enters, lists or prepares)
+// goes through one layer that tests can replace by a failing fake (built on
+// FileSystemWrapper).
 // Names are the system's 1251 bytes; the host's implementation converts them
 // where the host needs another form. Each call returns 0 or an error number
 // (errno values on every host; ErrorText makes the reason's text) and never
@@ -105,10 +107,96 @@ class FileSystem {
 
   // Folders. All names in `dir` ("." and ".." left out), unsorted.
   virtual int ListNames(const std::string& dir, std::vector<std::string>& names) = 0;
+  // The names of the plain visible files in `dir`, unsorted, as the window
+  // lists them. POSIX: names starting with "." and anything that is not a
+  // regular file (folders, dangling links, devices, links to folders) are
+  // left out, a link to a regular file is listed. Windows: folders and files
+  // marked hidden or system are left out; a name holding a character 1251
+  // lacks is listed with "?" in its place; a folder without any entry lists
+  // nothing.
+  virtual int ListPlainFiles(const std::string& dir, std::vector<std::string>& names) = 0;
+  // Makes `dir` the process's current folder; `full` is then its full name.
+  virtual int EnterFolder(const std::string& dir, std::string& full) = 0;
   virtual PathKind KindOf(const std::string& path, bool followLinks) = 0;
   // One folder level; `ownerOnly`: only its owner may use it, where the
   // host has owners.
   virtual int MakeFolder(const std::string& path, bool ownerOnly) = 0;
+};
+
+// A file system that hands every call to `target`: a fake derived from it
+// overrides only the calls it changes (a fault, a recording, a piece of
+// memory standing in for a file) and leaves the rest to the target.
+class FileSystemWrapper : public FileSystem {
+ public:
+  explicit FileSystemWrapper(FileSystem& target) : target_(target) {}
+
+  FileSystem& Target() const { return target_; }
+
+  int CreateTemporary(const std::string& target, FileHandle& handle, std::string& name) override {
+    return target_.CreateTemporary(target, handle, name);
+  }
+  int Write(FileHandle handle, const char* data, size_t size) override {
+    return target_.Write(handle, data, size);
+  }
+  int OpenForReading(const std::string& path, FileHandle& handle) override {
+    return target_.OpenForReading(path, handle);
+  }
+  int Read(FileHandle handle, char* data, size_t capacity, size_t& got) override {
+    return target_.Read(handle, data, capacity, got);
+  }
+  int Close(FileHandle handle) override { return target_.Close(handle); }
+  int Rename(const std::string& from, const std::string& to) override {
+    return target_.Rename(from, to);
+  }
+  int Remove(const std::string& path) override { return target_.Remove(path); }
+  int OpenForAppend(const std::string& path, FileHandle& handle) override {
+    return target_.OpenForAppend(path, handle);
+  }
+  int Flush(FileHandle handle) override { return target_.Flush(handle); }
+  int OpenForUpdate(const std::string& path, bool write, FileHandle& handle) override {
+    return target_.OpenForUpdate(path, write, handle);
+  }
+  int ReadAt(FileHandle handle, uint64_t offset, char* data, size_t size, size_t& got) override {
+    return target_.ReadAt(handle, offset, data, size, got);
+  }
+  int WriteAt(FileHandle handle, uint64_t offset, const char* data, size_t size) override {
+    return target_.WriteAt(handle, offset, data, size);
+  }
+  int Truncate(FileHandle handle, uint64_t size) override { return target_.Truncate(handle, size); }
+  int Reserve(FileHandle handle, uint64_t size) override { return target_.Reserve(handle, size); }
+  int Identity(FileHandle handle, FileIdentity& out) override {
+    return target_.Identity(handle, out);
+  }
+  int IdentityOfPath(const std::string& path, FileIdentity& out) override {
+    return target_.IdentityOfPath(path, out);
+  }
+  int Map(FileHandle handle, uint64_t offset, size_t length, char*& base) override {
+    return target_.Map(handle, offset, length, base);
+  }
+  void Unmap(char* base, size_t length) override { target_.Unmap(base, length); }
+  void Prefault(char* at, size_t length) override { target_.Prefault(at, length); }
+  size_t MapGranularity() override { return target_.MapGranularity(); }
+  int TouchViews(void (*body)(void*), void* context) override {
+    return target_.TouchViews(body, context);
+  }
+  int ListNames(const std::string& dir, std::vector<std::string>& names) override {
+    return target_.ListNames(dir, names);
+  }
+  int ListPlainFiles(const std::string& dir, std::vector<std::string>& names) override {
+    return target_.ListPlainFiles(dir, names);
+  }
+  int EnterFolder(const std::string& dir, std::string& full) override {
+    return target_.EnterFolder(dir, full);
+  }
+  PathKind KindOf(const std::string& path, bool followLinks) override {
+    return target_.KindOf(path, followLinks);
+  }
+  int MakeFolder(const std::string& path, bool ownerOnly) override {
+    return target_.MakeFolder(path, ownerOnly);
+  }
+
+ private:
+  FileSystem& target_;
 };
 
 // The host's file system.

@@ -2,7 +2,7 @@
 // cannot be made to: after part of a file is written, at the close, at the
 // rename, at the creation of the temporary, at a read, at a table's
 // positioned write or at its growth (a full disk), at the flush to disk. Everything else goes to
-// the host's file system, so the bytes written before the fault are on disk.
+// the host's file system (FileSystemWrapper), so the bytes written before the fault are on disk.
 // A fault applies to every target whose path ends with `target_suffix`
 // (all targets when it is empty).
 #pragma once
@@ -15,8 +15,10 @@
 
 #include "platform/file_system.h"
 
-class FailingFileSystem : public FileSystem {
+class FailingFileSystem : public FileSystemWrapper {
  public:
+  FailingFileSystem() : FileSystemWrapper(HostFileSystem()) {}
+
   enum class FailAt { Nothing, Create, Write, Close, Rename, Read, WriteAt, Reserve, Flush };
 
   FailAt fail_at = FailAt::Nothing;
@@ -26,7 +28,7 @@ class FailingFileSystem : public FileSystem {
 
   int CreateTemporary(const std::string& target, FileHandle& handle, std::string& name) override {
     if (Applies(target, FailAt::Create)) return Fault(EACCES);
-    const int error = real_.CreateTemporary(target, handle, name);
+    const int error = Target().CreateTemporary(target, handle, name);
     if (error == 0) Track(handle, target);
     return error;
   }
@@ -35,41 +37,39 @@ class FailingFileSystem : public FileSystem {
     size_t& written = written_[handle];
     if (Applies(targets_[handle], FailAt::Write) && written + size > fail_after_bytes) {
       const size_t part = fail_after_bytes > written ? fail_after_bytes - written : 0;
-      real_.Write(handle, data, part);
+      Target().Write(handle, data, part);
       written += part;
       return Fault(ENOSPC);
     }
     written += size;
-    return real_.Write(handle, data, size);
+    return Target().Write(handle, data, size);
   }
 
   int Close(FileHandle handle) override {
-    const int error = real_.Close(handle);
+    const int error = Target().Close(handle);
     if (Applies(targets_[handle], FailAt::Close)) return Fault(EIO);
     return error;
   }
 
   int Rename(const std::string& from, const std::string& to) override {
     if (Applies(to, FailAt::Rename)) return Fault(EXDEV);
-    return real_.Rename(from, to);
+    return Target().Rename(from, to);
   }
-
-  int Remove(const std::string& path) override { return real_.Remove(path); }
 
   int OpenForAppend(const std::string& path, FileHandle& handle) override {
     if (Applies(path, FailAt::Create)) return Fault(EACCES);
-    const int error = real_.OpenForAppend(path, handle);
+    const int error = Target().OpenForAppend(path, handle);
     if (error == 0) Track(handle, path);
     return error;
   }
 
   int Flush(FileHandle handle) override {
     if (Applies(targets_[handle], FailAt::Flush)) return Fault(EIO);
-    return real_.Flush(handle);
+    return Target().Flush(handle);
   }
 
   int OpenForReading(const std::string& path, FileHandle& handle) override {
-    const int error = real_.OpenForReading(path, handle);
+    const int error = Target().OpenForReading(path, handle);
     if (error == 0) Track(handle, path);
     return error;
   }
@@ -79,51 +79,23 @@ class FailingFileSystem : public FileSystem {
     if (Applies(targets_[handle], FailAt::Read) && read >= fail_after_bytes) return Fault(EIO);
     if (Applies(targets_[handle], FailAt::Read))
       capacity = std::min(capacity, fail_after_bytes - read);
-    const int error = real_.Read(handle, data, capacity, got);
+    const int error = Target().Read(handle, data, capacity, got);
     read += got;
     return error;
   }
 
   int OpenForUpdate(const std::string& path, bool write, FileHandle& handle) override {
-    const int error = real_.OpenForUpdate(path, write, handle);
+    const int error = Target().OpenForUpdate(path, write, handle);
     if (error == 0) Track(handle, path);
     return error;
   }
-  int ReadAt(FileHandle handle, uint64_t offset, char* data, size_t size, size_t& got) override {
-    return real_.ReadAt(handle, offset, data, size, got);
-  }
   int WriteAt(FileHandle handle, uint64_t offset, const char* data, size_t size) override {
     if (Applies(targets_[handle], FailAt::WriteAt)) return Fault(EIO);
-    return real_.WriteAt(handle, offset, data, size);
+    return Target().WriteAt(handle, offset, data, size);
   }
-  int Truncate(FileHandle handle, uint64_t size) override { return real_.Truncate(handle, size); }
   int Reserve(FileHandle handle, uint64_t size) override {
     if (Applies(targets_[handle], FailAt::Reserve)) return Fault(ENOSPC);
-    return real_.Reserve(handle, size);
-  }
-  int Identity(FileHandle handle, FileIdentity& out) override {
-    return real_.Identity(handle, out);
-  }
-  int IdentityOfPath(const std::string& path, FileIdentity& out) override {
-    return real_.IdentityOfPath(path, out);
-  }
-  int Map(FileHandle handle, uint64_t offset, size_t length, char*& base) override {
-    return real_.Map(handle, offset, length, base);
-  }
-  void Unmap(char* base, size_t length) override { real_.Unmap(base, length); }
-  void Prefault(char* at, size_t length) override { real_.Prefault(at, length); }
-  size_t MapGranularity() override { return real_.MapGranularity(); }
-  int TouchViews(void (*body)(void*), void* context) override {
-    return real_.TouchViews(body, context);
-  }
-  int ListNames(const std::string& dir, std::vector<std::string>& names) override {
-    return real_.ListNames(dir, names);
-  }
-  PathKind KindOf(const std::string& path, bool followLinks) override {
-    return real_.KindOf(path, followLinks);
-  }
-  int MakeFolder(const std::string& path, bool ownerOnly) override {
-    return real_.MakeFolder(path, ownerOnly);
+    return Target().Reserve(handle, size);
   }
 
  private:
@@ -142,7 +114,6 @@ class FailingFileSystem : public FileSystem {
     return error;
   }
 
-  FileSystem& real_ = HostFileSystem();
   std::map<FileHandle, std::string> targets_;
   std::map<FileHandle, size_t> written_;  // bytes written to or read from each handle
 };

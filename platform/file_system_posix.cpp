@@ -7,14 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "platform/file_system.h"
+#include "platform/temporary_names.h"
 
 namespace {
 
@@ -26,20 +27,6 @@ mode_t NewFileMode() {
     return static_cast<mode_t>(0666 & ~mask);
   }();
   return mode;
-}
-
-constexpr char kTemporaryMark[] = ".tmp-";
-constexpr size_t kUniquePart = 6;  // the XXXXXX of mkostemp
-
-// A name mkostemp made for `base`: "." base ".tmp-" and six letters or digits.
-bool IsTemporaryOf(std::string_view name, std::string_view base) {
-  const size_t prefix = 1 + base.size() + sizeof kTemporaryMark - 1;
-  if (name.size() != prefix + kUniquePart || name[0] != '.') return false;
-  if (name.substr(1, base.size()) != base) return false;
-  if (name.substr(1 + base.size(), sizeof kTemporaryMark - 1) != kTemporaryMark) return false;
-  for (const char c : name.substr(prefix))
-    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-  return true;
 }
 
 struct DirCloser {
@@ -104,7 +91,7 @@ class PosixFileSystem : public FileSystem {
     const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     RemoveStaleTemporaries(directory, base);
-    std::string pattern = directory + "." + base + kTemporaryMark + "XXXXXX";
+    std::string pattern = TemporaryName(directory, base, "XXXXXX");
     const int fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return errno;
     if (fchmod(fd, NewFileMode()) != 0) {
@@ -300,6 +287,32 @@ class PosixFileSystem : public FileSystem {
     }
   }
 
+  int ListPlainFiles(const std::string& dir, std::vector<std::string>& names) override {
+    std::unique_ptr<DIR, DirCloser> d(opendir(dir.c_str()));
+    if (!d) return errno;
+    for (;;) {
+      errno = 0;
+      const dirent* entry = readdir(d.get());
+      if (entry == nullptr) return errno;
+      if (entry->d_name[0] == '.') continue;  // hidden, and the "." and ".." entries
+      struct stat st;
+      if (fstatat(dirfd(d.get()), entry->d_name, &st, 0) != 0) continue;  // dangling link
+      if (S_ISREG(st.st_mode)) names.emplace_back(entry->d_name);
+    }
+  }
+
+  int EnterFolder(const std::string& dir, std::string& full) override {
+    if (chdir(dir.c_str()) != 0) return errno;
+    std::string name(4096, '\0');
+    while (getcwd(name.data(), name.size()) == nullptr) {
+      if (errno != ERANGE) return errno;
+      name.resize(name.size() * 2);
+    }
+    name.resize(std::strlen(name.c_str()));
+    full = std::move(name);
+    return 0;
+  }
+
   PathKind KindOf(const std::string& path, bool followLinks) override {
     struct stat st;
     if ((followLinks ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0)
@@ -321,5 +334,3 @@ FileSystem& HostFileSystem() {
   static PosixFileSystem fs;
   return fs;
 }
-
-std::string ErrorText(int error) { return std::strerror(error); }

@@ -1,19 +1,17 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <random>
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/temporary_names.h"
 #include "platform/windows_names.h"
 
 namespace {
 
-constexpr char kTemporaryMark[] = ".tmp-";
-constexpr size_t kUniquePart = 6;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD kMaxChunk = 1u << 30;  // one ReadFile or WriteFile at most
 
@@ -24,27 +22,21 @@ int LastError() { return ErrnoOfWindowsError(GetLastError()); }
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-// A name this writer made for `base`: "." base ".tmp-" and six letters or digits.
-bool IsTemporaryOf(std::string_view name, std::string_view base) {
-  const size_t prefix = 1 + base.size() + sizeof kTemporaryMark - 1;
-  if (name.size() != prefix + kUniquePart || name[0] != '.') return false;
-  if (name.substr(1, base.size()) != base) return false;
-  if (name.substr(1 + base.size(), sizeof kTemporaryMark - 1) != kTemporaryMark) return false;
-  for (const char c : name.substr(prefix))
-    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-  return true;
-}
-
-// Every entry of a folder but "." and "..", with its attributes.
+// Every entry of a folder but "." and "..", with its attributes. A folder
+// without any entry (FindFirstFile finds no file) is an error unless
+// `noEntryIsEmpty`.
 template <typename Visit>
-int ForEachEntry(const std::string& dir, Visit visit) {
+int ForEachEntry(const std::string& dir, Visit visit, bool noEntryIsEmpty = false) {
   std::string pattern = dir.empty() ? std::string(".") : dir;
   if (!IsSeparator(pattern.back())) pattern += '\\';
   pattern += '*';
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileExW(WideName(pattern).c_str(), FindExInfoBasic, &found,
                                          FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) return LastError();
+  if (search == INVALID_HANDLE_VALUE) {
+    if (noEntryIsEmpty && GetLastError() == ERROR_FILE_NOT_FOUND) return 0;
+    return LastError();
+  }
   int error = 0;
   do {
     const std::wstring_view name(found.cFileName);
@@ -71,7 +63,8 @@ std::string UniquePart() {
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static std::mt19937 random{std::random_device()()};
   std::string part;
-  for (size_t i = 0; i < kUniquePart; ++i) part += kLetters[random() % (sizeof kLetters - 1)];
+  for (size_t i = 0; i < kTemporaryUniqueLength; ++i)
+    part += kLetters[random() % (sizeof kLetters - 1)];
   return part;
 }
 
@@ -104,7 +97,7 @@ class WindowsFileSystem : public FileSystem {
     const std::string base = cut == std::string::npos ? target : target.substr(cut + 1);
     RemoveStaleTemporaries(directory, base);
     for (int attempt = 0;; ++attempt) {
-      const std::string candidate = directory + "." + base + kTemporaryMark + UniquePart();
+      const std::string candidate = TemporaryName(directory, base, UniquePart());
       // Hidden while it is written, so that no file list shows it; others
       // may read it meanwhile, never write, rename or remove it. Its size
       // is read back when its space is reserved ahead.
@@ -303,6 +296,32 @@ class WindowsFileSystem : public FileSystem {
     return ForEachEntry(dir, [&](const std::string& name, DWORD) { names.push_back(name); });
   }
 
+  int ListPlainFiles(const std::string& dir, std::vector<std::string>& names) override {
+    constexpr DWORD kLeftOut =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    return ForEachEntry(
+        dir,
+        [&](const std::string& name, DWORD attributes) {
+          if (!(attributes & kLeftOut)) names.push_back(name);
+        },
+        true);
+  }
+
+  int EnterFolder(const std::string& dir, std::string& full) override {
+    if (!SetCurrentDirectoryW(WideName(dir).c_str())) return LastError();
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+      const DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(name.size()), name.data());
+      if (n == 0) return LastError();
+      if (n < name.size()) {
+        name.resize(n);
+        full = NarrowName(name);
+        return 0;
+      }
+      name.resize(n);
+    }
+  }
+
   PathKind KindOf(const std::string& path, bool followLinks) override {
     const DWORD attributes = GetFileAttributesW(WideName(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::Nothing;
@@ -379,5 +398,3 @@ FileSystem& HostFileSystem() {
   static WindowsFileSystem fs;
   return fs;
 }
-
-std::string ErrorText(int error) { return std::strerror(error); }

@@ -4,8 +4,9 @@
 // destroyed. Calls that fail raise NetworkError naming the call and the
 // reason, in the same English words on every host; sends and receives report
 // "would block" instead of waiting. One implementation per host
-// (socket_posix.cpp, socket_windows.cpp); the Windows one starts Winsock 2
-// once, on first use, for the rest of the program.
+// (socket_posix.cpp, socket_windows.cpp, their address conversion shared in
+// socket_address.h); the Windows one starts Winsock 2 once, on first use,
+// for the rest of the program.
 #pragma once
 
 #include <cstddef>

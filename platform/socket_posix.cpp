@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/socket.h"
+#include "platform/socket_address.h"
 
 namespace {
 
@@ -19,18 +20,6 @@ namespace {
 }
 
 int Fd(const Socket& socket) { return static_cast<int>(socket.Handle()); }
-
-sockaddr_in ToAddress(const Endpoint& endpoint) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(endpoint.address);
-  a.sin_port = htons(endpoint.port);
-  return a;
-}
-
-Endpoint FromAddress(const sockaddr_in& a) {
-  return Endpoint{ntohl(a.sin_addr.s_addr), ntohs(a.sin_port)};
-}
 
 Socket NewTcpSocket() {
   int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

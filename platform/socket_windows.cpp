@@ -13,6 +13,7 @@
 #include <climits>
 
 #include "platform/socket.h"
+#include "platform/socket_address.h"
 
 namespace {
 
@@ -71,18 +72,6 @@ void StartWinsock() {
 }
 
 SOCKET Sock(const Socket& socket) { return static_cast<SOCKET>(socket.Handle()); }
-
-sockaddr_in ToAddress(const Endpoint& endpoint) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(endpoint.address);
-  a.sin_port = htons(endpoint.port);
-  return a;
-}
-
-Endpoint FromAddress(const sockaddr_in& a) {
-  return Endpoint{ntohl(a.sin_addr.s_addr), ntohs(a.sin_port)};
-}
 
 // Non-blocking and not handed down to child processes.
 void Prepare(SOCKET s) {

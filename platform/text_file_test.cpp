@@ -244,11 +244,12 @@ TEST_F(TextFileTest, ReadsLinesBrokenByCrLfOrCrLf) {
 
 // Reads of 1 to 7 bytes at a time, as from a pipe: a break may fall on any
 // edge of a read.
-class ShortReads : public FailingFileSystem {
+class ShortReads : public FileSystemWrapper {
  public:
+  ShortReads() : FileSystemWrapper(HostFileSystem()) {}
   int Read(FileHandle h, char* d, size_t capacity, size_t& got) override {
     next_ = next_ % 7 + 1;
-    return FailingFileSystem::Read(h, d, std::min(capacity, next_), got);
+    return FileSystemWrapper::Read(h, d, std::min(capacity, next_), got);
   }
 
  private:

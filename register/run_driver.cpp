@@ -6,7 +6,6 @@
 // summary is shown). Exit 0 after the run; 1 when it fails, with the
 // message on stderr and on stdout after the letter "F".
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "platform/codepage.h"
@@ -59,9 +58,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    std::error_code error;
-    std::filesystem::current_path(argv[1], error);
-    if (error) throw InOutError(std::string("Cannot enter ") + argv[1]);
+    std::string entered;
+    if (HostFileSystem().EnterFolder(argv[1], entered) != 0)
+      throw InOutError(std::string("Cannot enter ") + argv[1]);
     DriverView view;
     Database database(HostFileSystem());
     Query query1(database), query2(database);

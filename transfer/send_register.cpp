@@ -1,8 +1,5 @@
 #include "transfer/send_register.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "platform/codepage.h"
 #include "platform/host_names.h"
 #include "platform/sha256.h"
@@ -18,23 +15,21 @@ void ShowOk(OperatorDialogs& dialogs, const char* utf8) {
 
 // The result of a complete upload; on Yes the dump goes (a failed deletion
 // is not reported).
-void OfferToDeleteDump(OperatorDialogs& dialogs, const std::string& registerName) {
+void OfferToDeleteDump(OperatorDialogs& dialogs, const std::string& registerName, FileSystem& fs) {
   std::string text = Cp1251("Скопирован файл в АС ТЛК:\n") + registerName +
                      Cp1251(
                          "\nЗАПИШИ НАЗВАНИЕ ФАЙЛА\nИ НЕ ЗАБУДЬ ОБРАБОТАТЬ В АС ТЛК!!!\n"
                          "Удалить исходный файл?");
   if (dialogs.MessageBox(text, Cp1251("Результат"), DialogButtons::YesNo, DialogIcon::None) ==
-      DialogAnswer::Yes) {
-    std::error_code ignored;
-    std::filesystem::remove(kDumpFile, ignored);
-  }
+      DialogAnswer::Yes)
+    fs.Remove(kDumpFile);
 }
 
 // The file's bytes, read once, when they are still those the register step
 // wrote: another program (or the operator) may have changed the file since,
 // and the server must never get other bytes than the summary counted.
-std::string ReadUnchanged(const std::string& name, const Sha256Digest& written) {
-  std::string bytes = ReadFileBytes(name);
+std::string ReadUnchanged(const std::string& name, const Sha256Digest& written, FileSystem& fs) {
+  std::string bytes = ReadFileBytes(name, fs);
   if (Sha256Of(bytes) != written)
     throw InOutError(HostNameForDisplay(name) + " changed after it was written; nothing was sent.");
   return bytes;
@@ -81,7 +76,7 @@ RemoteNames MakeRemoteNames(std::string timeText) {
 void SendRegister(FtpClient& ftp, OperatorDialogs& dialogs, const Clock& clock, std::string host,
                   std::string user, std::string password, std::string localName,
                   std::string remoteDir, std::string port, const WrittenDigests& written,
-                  SendRecord* record) {
+                  SendRecord* record, FileSystem& fs) {
   // A failure of a step is journaled with the step's name, then goes on as
   // before: raised, or shown by its guard.
   const auto failed = [&](const char* step) {
@@ -96,6 +91,7 @@ void SendRegister(FtpClient& ftp, OperatorDialogs& dialogs, const Clock& clock, 
     }
   };
 
+  // Vendor and ReportLevel reach nothing on the wire (see FtpClient).
   ftp.Vendor = 2411;
   ftp.Host = host;
   step("порт", [&] { ftp.Port = StrToInt(port); });
@@ -109,8 +105,8 @@ void SendRegister(FtpClient& ftp, OperatorDialogs& dialogs, const Clock& clock, 
 
   std::string registerBytes, controlBytes;
   step("чтение файлов", [&] {
-    registerBytes = ReadUnchanged(localName, written.Register);
-    controlBytes = ReadUnchanged(kControlFile, written.Control);
+    registerBytes = ReadUnchanged(localName, written.Register, fs);
+    controlBytes = ReadUnchanged(kControlFile, written.Control, fs);
   });
 
   if (record) record->Note(SendEvent::Started);
@@ -131,7 +127,7 @@ void SendRegister(FtpClient& ftp, OperatorDialogs& dialogs, const Clock& clock, 
     ftp.Disconnect();
     if (record) record->Note(SendEvent::Sent);
     closing = "сообщение о результате";
-    OfferToDeleteDump(dialogs, names.registerName);
+    OfferToDeleteDump(dialogs, names.registerName, fs);
   } catch (...) {
     failed(closing);
     ShowOk(dialogs, "Не выйти с FTP сервера");

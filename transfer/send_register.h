@@ -1,8 +1,10 @@
 // Uploads the payment register and its control file to the receiving server
 // and offers the operator to delete the intermediate dump. Local files are
-// named relative to the current directory. Before any network activity both
-// are read once, whole, and their SHA-256 compared with what the register
-// step wrote: a file that differs, or cannot be read, raises InOutError
+// named relative to the current directory and are read and deleted through
+// `fs` (a failed deletion of the dump is not reported). Before any network
+// activity both are read once, whole, and their SHA-256 compared with what
+// the register step wrote: a file that differs, or cannot be read
+// ("Cannot open file ..." / "Cannot read file ..."), raises InOutError
 // naming it and nothing is sent; else the bytes compared are the bytes sent.
 // Remote names come from one reading of `clock`. Only the login and the
 // logout are guarded (each shows its fixed message); a bad port text
@@ -23,6 +25,7 @@
 
 #include "ftp/ftp_client.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "register/operator_dialogs.h"
 #include "register/register_upload.h"
 #include "register/register_writer.h"
@@ -39,7 +42,7 @@ RemoteNames MakeRemoteNames(std::string timeText);
 void SendRegister(FtpClient& ftp, OperatorDialogs& dialogs, const Clock& clock, std::string host,
                   std::string user, std::string password, std::string localName,
                   std::string remoteDir, std::string port, const WrittenDigests& written,
-                  SendRecord* record = nullptr);
+                  SendRecord* record = nullptr, FileSystem& fs = HostFileSystem());
 
 // Where the register goes. Fixed when the program is built.
 struct ServerSettings {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "ftp/ftp_error.h"
 #include "ftp/ftp_test_server.h"
 #include "platform/codepage.h"
+#include "platform/file_system_fake.h"
 #include "platform/temp_dir.h"
 #include "platform/test_host.h"
 
@@ -210,6 +212,49 @@ TEST_F(SendRegisterTest, AFileChangedSinceTheRegisterStepIsNotSentAndNamed) {
   Send(server.Port());
   EXPECT_TRUE(ReadBytes(inbox / "74930537.s05") == registerBytes_);
   EXPECT_TRUE(ReadBytes(inbox / "74930537.k05") == controlBytes_);
+}
+
+// A register or control file that cannot be read to its end is named with
+// the reason, as any unreadable file is, and nothing is sent.
+TEST_F(SendRegisterTest, AFileThatFailsToBeReadIsNamedAndNothingIsSent) {
+  FaultFtpServer server({});
+  for (const char* file : {"74931.txt", "74931.kkk"}) {
+    FailingFileSystem failing;
+    failing.fail_at = FailingFileSystem::FailAt::Read;
+    failing.fail_after_bytes = 20;
+    failing.target_suffix = file;
+    EXPECT_EQ(MessageOf([&] {
+                SendRegister(ftp_, dialogs_, FakeClock("14:05:37"), "127.0.0.1", "kvoter", "kvoter",
+                             "74931.txt", "//tmp//kvoter", std::to_string(server.Port()), written_,
+                             nullptr, failing);
+              }),
+              std::string("Cannot read file ") + file + ": " + ErrorText(EIO));
+    EXPECT_EQ(failing.faults, 1) << file;
+  }
+  EXPECT_EQ(server.Connections(), 0);
+  EXPECT_TRUE(dialogs_.shown.empty());
+  EXPECT_TRUE(DumpKept());
+}
+
+// A dump that cannot be deleted after a complete upload is no error: the
+// register was sent and the operator was told so.
+TEST_F(SendRegisterTest, ADumpThatCannotBeDeletedIsNotReported) {
+  class RefusedRemoval : public FileSystemWrapper {
+   public:
+    RefusedRemoval() : FileSystemWrapper(HostFileSystem()) {}
+    std::vector<std::string> removed;
+    int Remove(const std::string& path) override {
+      removed.push_back(path);
+      return EACCES;
+    }
+  } host;
+  FaultFtpServer server({});
+  SendRegister(ftp_, dialogs_, FakeClock("14:05:37"), "127.0.0.1", "kvoter", "kvoter", "74931.txt",
+               "//tmp//kvoter", std::to_string(server.Port()), written_, nullptr, host);
+  EXPECT_EQ(dialogs_.Texts(), std::vector{ResultText("74930537.s05")});
+  EXPECT_EQ(host.removed, std::vector<std::string>{"7493.txt"});
+  EXPECT_TRUE(DumpKept());
+  EXPECT_TRUE(server.Files()["74930537.s05"] == registerBytes_);
 }
 
 TEST_F(SendRegisterTest, KeepsTheDumpOnNoAndIgnoresAMissingDumpOnYes) {
