@@ -164,7 +164,7 @@ void Update(TableCache& cache, const std::string& directory, const Statement& st
       }
       first += static_cast<uint32_t>(n);
     }
-    if (changed) t.Touch();
+    if (changed) t.StampUpdateDate();
   } catch (...) {
     const std::string held = path;  // `path` goes with the table
     cache.Forget(held);
@@ -237,10 +237,10 @@ void Engine::Execute(const std::string& directory, const Statement& st) {
   }
 }
 
-std::string Engine::SettledTable(const std::string& directory, std::string_view name) {
+std::string Engine::TableReadyForReading(const std::string& directory, std::string_view name) {
   const std::string path = ResolveTablePath(files_, directory, name, true);
   std::lock_guard<std::mutex> lock(mutex_);
-  cache_.Settle(path);
+  cache_.ReadyForReading(path);
   return path;
 }
 

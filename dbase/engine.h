@@ -33,11 +33,11 @@ class Engine {
   // INSERT, UPDATE or CREATE TABLE; a SELECT is refused (it returns rows).
   void Execute(const std::string& directory, const Statement& statement);
 
-  // The path of the table a SELECT names, with the padding of the cached
-  // table there cut, so that its file holds exactly the table. Raises
-  // DbError for a missing table, and for a cached one another program cut
-  // or replaced.
-  std::string SettledTable(const std::string& directory, std::string_view name);
+  // Before a SELECT reads the table it names as a file: its path, with the
+  // growth padding of the table cached for it cut, so that the file holds
+  // exactly the table. Raises DbError for a missing table, and for a cached
+  // one another program cut or replaced.
+  std::string TableReadyForReading(const std::string& directory, std::string_view name);
 
   // A number no statement of this engine has carried yet, for a query
   // that keeps an INSERT's head (Statement::headNumber).

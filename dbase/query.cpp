@@ -199,7 +199,7 @@ void Query::Open() {
   if (st.kind != SqlKind::Select)
     throw DbError("Only a SELECT can be opened: run \"" + text + "\" with ExecSQL");
   auto r = std::make_unique<Result>();
-  const std::string path = impl_->engine.SettledTable(DatabaseName, st.table.text);
+  const std::string path = impl_->engine.TableReadyForReading(DatabaseName, st.table.text);
   r->file = DbFile(impl_->engine.Files(), path, DbFile::Mode::Read);
   r->header = ReadHeader(r->file, r->file.Identity().size);
   r->reader.emplace(r->file, r->header);

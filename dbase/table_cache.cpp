@@ -68,7 +68,7 @@ OpenTable::OpenTable(DbFile file) : file_(std::move(file)) {
 
 OpenTable::~OpenTable() {
   try {
-    Settle();
+    CutGrowthPadding();
   } catch (...) {
   }
 }
@@ -152,7 +152,7 @@ void OpenTable::KeepInsertColumns(const Statement& st, std::vector<const DbfFiel
   insertFields = std::move(fields);
 }
 
-void OpenTable::Touch() {
+void OpenTable::StampUpdateDate() {
   uint8_t date[3];
   HeaderDate(date);
   if (!TouchViews(file_.Files(),
@@ -160,7 +160,7 @@ void OpenTable::Touch() {
     CutShort(Path());
 }
 
-void OpenTable::Settle() {
+void OpenTable::CutGrowthPadding() {
   if (!appended_) return;
   const uint64_t end = dataEnd_ + 1;
   tail_ = MappedRegion();
@@ -266,7 +266,7 @@ void TableCache::Hold(const std::string& path) {
   held_.emplace_back(files_, path, DbFile::Mode::ReadWrite);
 }
 
-void TableCache::Settle(const std::string& path) {
+void TableCache::ReadyForReading(const std::string& path) {
   FileIdentity identity;
   if (!IdentityOfPath(files_, path, identity)) return;
   for (auto it = tables_.begin(); it != tables_.end(); ++it) {
@@ -282,7 +282,7 @@ void TableCache::Settle(const std::string& path) {
       if (cut) CutShort(path);
       Replaced(path);
     }
-    if (held.SameInode(identity)) held.Settle();
+    if (held.SameInode(identity)) held.CutGrowthPadding();
   }
 }
 

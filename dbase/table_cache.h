@@ -3,12 +3,12 @@
 // is two stores into shared mappings of the file (the record with the end
 // marker behind it in a window at the tail, date and count in the header
 // page): no system call per row. The file grows in reserved steps; the
-// padding past the end marker is cut off when the table is settled (before
-// a SELECT reads it, on eviction, on Clear and when the cache goes). A
+// padding past the end marker is cut off (CutGrowthPadding) before a SELECT
+// reads the file, on eviction, on Clear and when the cache goes. A
 // table is reopened when its header no longer matches or, checked at most
 // every few milliseconds, its file has another size. A table that another
 // program cut into the rows it holds, or whose path names another file,
-// raises DbError naming it, at the latest when it is settled for reading,
+// raises DbError naming it, at the latest when it is readied for reading,
 // and is let go (the next statement reads the file afresh); the mappings
 // are touched only through TouchViews, so a cut never kills the process.
 // Tables held (Hold) stay open, and so locked against other writers, until
@@ -28,7 +28,7 @@
 class OpenTable {
  public:
   explicit OpenTable(DbFile file);  // a table open for writing
-  ~OpenTable();                     // settles; never raises
+  ~OpenTable();                     // cuts the growth padding; never raises
 
   const std::string& Path() const { return file_.Path(); }
   const DbfHeader& Header() const { return header_; }
@@ -36,8 +36,10 @@ class OpenTable {
   // `record` is exactly one record; the caller has checked every byte.
   void Append(const char* record);
   // Writes today's date into the header (after an in-place change).
-  void Touch();
-  void Settle();
+  void StampUpdateDate();
+  // Cuts the file back to the end of the table's data (the growth padding
+  // its appends reserved), unless another program changed the file.
+  void CutGrowthPadding();
   bool HeaderUnchanged() const;
   uint64_t DataEnd() const { return dataEnd_; }  // where the next record goes
   bool SameInode(const FileIdentity& now) const;
@@ -84,7 +86,10 @@ class TableCache {
   // Opens the file at `path` for writing, unless it is open already, and
   // keeps it open until Clear. Raises as DbFile does.
   void Hold(const std::string& path);
-  void Settle(const std::string& path);
+  // Before the file at `path` is read as a file: raises when a cached table
+  // of it was replaced or cut behind the engine's back (and lets it go),
+  // else cuts the growth padding of the table cached for it.
+  void ReadyForReading(const std::string& path);
   void Forget(const std::string& path);
   void Clear();
 
