@@ -17,20 +17,9 @@ uint32_t LittleEndian32(std::string_view raw, size_t at) {
   return dbf::ReadLittleEndian(raw.data() + at, 4);
 }
 
-// TrimTrailingBlanks, passing over eight blanks at a time first.
-std::string_view WithoutTrailingPadding(std::string_view raw) {
-  constexpr uint64_t kEightBlanks = 0x2020202020202020u;
-  size_t n = raw.size();
-  for (uint64_t eight; n >= 8; n -= 8) {
-    std::memcpy(&eight, raw.data() + n - 8, sizeof eight);
-    if (eight != kEightBlanks) break;
-  }
-  return TrimTrailingBlanks(raw.substr(0, n));
-}
-
 ValueState AppendText(std::string_view raw, bool cp866, int, std::string& out) {
   const size_t from = out.size();
-  out.append(WithoutTrailingPadding(raw));
+  out.append(TrimTrailingBlanks(raw));
   if (cp866) Cp866ToCp1251InPlace(out.data() + from, out.size() - from);
   return ValueState::Value;
 }
