@@ -54,31 +54,6 @@ DbfField ReadDescriptor(const DbFile& file, const uint8_t* d, size_t number, siz
   return f;
 }
 
-// A plain decimal (sign, digits, point, no more decimals than `scale`) in
-// the fixed form FixedDecimal gives it, written into `out` without an
-// allocation; false for any other text, which takes the general way.
-bool PlainFixed(std::string_view t, int scale, char* out, size_t capacity, size_t& length) {
-  PlainDecimal p;
-  if (!ScanPlainDecimal(t, p) || p.fraction.size() > static_cast<size_t>(scale) ||
-      t.size() + static_cast<size_t>(scale) + 3 > capacity)
-    return false;
-  const size_t leading = p.whole.find_first_not_of('0');
-  const std::string_view whole =
-      leading == std::string_view::npos ? std::string_view() : p.whole.substr(leading);
-  const bool zero = whole.empty() && p.fraction.find_first_not_of('0') == std::string_view::npos;
-  size_t n = 0;
-  if (p.negative && !zero) out[n++] = '-';
-  if (whole.empty()) out[n++] = '0';
-  for (char c : whole) out[n++] = c;
-  if (scale > 0) {
-    out[n++] = '.';
-    for (char c : p.fraction) out[n++] = c;
-    for (size_t k = p.fraction.size(); k < static_cast<size_t>(scale); ++k) out[n++] = '0';
-  }
-  length = n;
-  return true;
-}
-
 // After the records the header counts a file holds one end-of-file mark,
 // the zero bytes this engine reserves ahead of its appends (cut when the
 // table is let go) or a tail shorter than a record. A whole record more is
@@ -242,18 +217,21 @@ void EncodeValue(const DbfField& field, std::string_view text, bool quoted, bool
           return;
         }
       }
-      char plain[64];
-      size_t plainLength = 0;
-      std::string general;
-      std::string_view fixed;
-      if (PlainFixed(t, field.decimals, plain, sizeof plain, plainLength)) {
-        fixed = std::string_view(plain, plainLength);
-      } else {
-        Decimal d;
-        if (!ParseDecimal(t, {}, d)) refuse("is not a number");
-        general = FixedDecimal(d, field.decimals);
-        fixed = general;
-      }
+      // A statement's number is a plain decimal (no comma, no exponent),
+      // written from where its digits stand.
+      PlainDecimal plain;
+      if (!ScanPlainDecimal(t, plain)) refuse("is not a number");
+      const DecimalDigits digits = DigitsOf(plain);
+      // 64 bytes hold the fixed form of every number of the widths dBASE
+      // declares (twenty characters at most, amounts N(11,2)) without a
+      // heap allocation per value; a longer text (many digits or leading
+      // zeros) is written on the heap.
+      char small[64];
+      std::string large;
+      const size_t capacity = FixedCapacity(digits, field.decimals);
+      if (capacity > sizeof small) large.resize(capacity);
+      char* const into = large.empty() ? small : large.data();
+      std::string_view fixed(into, PutFixed(digits, field.decimals, into));
       // A value one place too wide drops the 0 before its point: 0.50 as .50.
       if (fixed.size() > width && fixed.starts_with("0.")) fixed.remove_prefix(1);
       std::string shortened;

@@ -1,5 +1,8 @@
 #include "dbase/decimal.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -54,69 +57,127 @@ bool ParseDecimal(std::string_view text, DecimalSyntax syntax, Decimal& out) {
   return true;
 }
 
-void ShortestDecimal(const Decimal& d, char separator, std::string& out) {
-  out.clear();
-  if (d.digits.empty()) {
-    out = "0";
+DecimalDigits DigitsOf(const Decimal& d) { return {d.negative, d.digits, {}, d.point}; }
+
+DecimalDigits DigitsOf(const PlainDecimal& p) {
+  return {p.negative, p.whole, p.fraction, static_cast<int>(p.whole.size())};
+}
+
+namespace {
+
+// The significant digits of a view: digit(0) is the first that is not
+// zero, `count` of them up to the last that is not zero (none for zero),
+// the point after `point` of them.
+class Significant {
+ public:
+  explicit Significant(const DecimalDigits& d) : d_(d) {
+    const size_t all = d.head.size() + d.tail.size();
+    while (first_ < all && At(first_) == '0') ++first_;
+    size_t end = all;
+    while (end > first_ && At(end - 1) == '0') --end;
+    count = static_cast<int>(end - first_);
+    point = d.point - static_cast<int>(first_);
+  }
+  // Digit i, or '0' outside the significant ones.
+  char digit(int i) const {
+    return i >= 0 && i < count ? At(first_ + static_cast<size_t>(i)) : '0';
+  }
+  // Digits [from, to) appended.
+  void Append(int from, int to, std::string& out) const {
+    for (int i = from; i < to; ++i) out += digit(i);
+  }
+
+  int count = 0;
+  int point = 0;
+
+ private:
+  char At(size_t i) const { return i < d_.head.size() ? d_.head[i] : d_.tail[i - d_.head.size()]; }
+
+  const DecimalDigits& d_;
+  size_t first_ = 0;
+};
+
+}  // namespace
+
+void AppendShortest(const DecimalDigits& d, char separator, std::string& out) {
+  const Significant s(d);
+  if (s.count == 0) {
+    out += '0';
     return;
   }
   if (d.negative) out += '-';
-  const int n = static_cast<int>(d.digits.size());
-  if (d.point <= 0) {
+  if (s.point <= 0) {
     out += '0';
     out += separator;
-    out.append(static_cast<size_t>(-d.point), '0');
-    out += d.digits;
-  } else if (d.point >= n) {
-    out += d.digits;
-    out.append(static_cast<size_t>(d.point - n), '0');
+    out.append(static_cast<size_t>(-s.point), '0');
+    s.Append(0, s.count, out);
+  } else if (s.point >= s.count) {
+    s.Append(0, s.point, out);  // zeros past the last digit
   } else {
-    out.append(d.digits, 0, static_cast<size_t>(d.point));
+    s.Append(0, s.point, out);
     out += separator;
-    out.append(d.digits, static_cast<size_t>(d.point));
+    s.Append(s.point, s.count, out);
   }
 }
 
-std::string FixedDecimal(const Decimal& d, int scale) {
-  // Digits kept: everything down to the `scale`-th decimal.
-  const int keep = d.point + scale;
-  std::string kept;
-  int point = d.point;
-  if (keep >= 0 && keep < static_cast<int>(d.digits.size())) {
-    kept = d.digits.substr(0, static_cast<size_t>(keep));
-    if (d.digits[static_cast<size_t>(keep)] >= '5') {
-      int i = keep - 1;
-      for (; i >= 0 && kept[static_cast<size_t>(i)] == '9'; --i) kept[static_cast<size_t>(i)] = '0';
-      if (i >= 0) {
-        ++kept[static_cast<size_t>(i)];
-      } else {
-        kept.insert(kept.begin(), '1');
-        ++point;
-      }
-    }
-  } else if (keep >= 0) {
-    kept = d.digits;
-  }
-  // kept holds the digits from the first significant one; `point` of them
-  // stand before the decimal point (fewer when point <= 0).
-  std::string whole;
-  std::string fraction;
-  for (int pos = 0; pos < point; ++pos) {
-    whole += pos < static_cast<int>(kept.size()) ? kept[static_cast<size_t>(pos)] : '0';
-  }
-  for (int pos = point; pos < point + scale; ++pos) {
-    fraction +=
-        (pos >= 0 && pos < static_cast<int>(kept.size())) ? kept[static_cast<size_t>(pos)] : '0';
-  }
-  if (whole.empty()) whole = "0";
-  const bool zero = whole.find_first_not_of('0') == std::string::npos &&
-                    fraction.find_first_not_of('0') == std::string::npos;
-  std::string out = (d.negative && !zero) ? "-" : "";
-  out += whole;
+size_t FixedCapacity(const DecimalDigits& d, int scale) {
+  // A sign, a carry that adds a digit, the whole part, the point and decimals.
+  return 2 + static_cast<size_t>(std::max(d.point, 1)) +
+         (scale > 0 ? 1 + static_cast<size_t>(scale) : 0);
+}
+
+size_t PutFixed(const DecimalDigits& d, int scale, char* out) {
+  const Significant s(d);
+  // Digits kept: everything down to the `scale`-th decimal; the next one
+  // rounds them.
+  const int keep = s.point + scale;
+  const int kept = std::clamp(keep, 0, s.count);
+  const bool roundUp = keep >= 0 && keep < s.count && s.digit(keep) >= '5';
+  // Written from out[2] on: room before it for a carry and a sign.
+  char* const start = out + 2;
+  char* at = start;
+  const auto put = [&](int i) { *at++ = i >= 0 && i < kept ? s.digit(i) : '0'; };
+  if (s.point <= 0) *at++ = '0';
+  for (int i = 0; i < s.point; ++i) put(i);
   if (scale > 0) {
-    out += '.';
-    out += fraction;
+    *at++ = '.';
+    for (int i = s.point; i < s.point + scale; ++i) put(i);
   }
+  char* digits = start;
+  if (roundUp) {
+    // One is added to the last kept digit: the character of position
+    // keep - 1, or the "0" before the point when that lies before it.
+    char* last = at - 1;
+    if (scale < 0) last = start + (keep - 1);  // positions keep.. are zeros
+    for (;; --last) {
+      if (last < start) {
+        *--digits = '1';
+        break;
+      }
+      if (*last == '.') continue;
+      if (*last != '9') {
+        ++*last;
+        break;
+      }
+      *last = '0';
+    }
+  }
+  const bool zero = std::all_of(digits, at, [](char c) { return c == '0' || c == '.'; });
+  if (d.negative && !zero) *--digits = '-';
+  const auto length = static_cast<size_t>(at - digits);
+  std::memmove(out, digits, length);
+  return length;
+}
+
+void ShortestDecimal(const Decimal& d, char separator, std::string& out) {
+  out.clear();
+  AppendShortest(DigitsOf(d), separator, out);
+}
+
+std::string FixedDecimal(const Decimal& d, int scale) {
+  const DecimalDigits digits = DigitsOf(d);
+  std::string out(FixedCapacity(digits, scale), '\0');
+  out.resize(PutFixed(digits, scale, out.data()));
   return out;
 }
 

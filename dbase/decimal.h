@@ -50,10 +50,34 @@ inline bool ScanPlainDecimal(std::string_view text, PlainDecimal& out) {
 // Optional sign, digits, optional point and digits (at least one digit in
 // all), optional exponent of one to three digits; nothing else, no blanks.
 bool ParseDecimal(std::string_view text, DecimalSyntax syntax, Decimal& out);
-// Shortest form with `separator` as the decimal point: "1520,5", "0,05".
+
+// The digits of a number where they stand, without a copy: `head` then
+// `tail`, the point after the first `point` of them (before them when 0 or
+// less). A plain text gives its digits before and after its point, a
+// Decimal its digits and nothing; zeros before the first significant digit
+// and after the last are allowed. Both writers below work on this view, so
+// a plain text and the Decimal parsed from it are written alike.
+struct DecimalDigits {
+  bool negative = false;
+  std::string_view head;
+  std::string_view tail;
+  int point = 0;
+};
+DecimalDigits DigitsOf(const Decimal& d);
+DecimalDigits DigitsOf(const PlainDecimal& p);
+
+// Shortest form with `separator` as the decimal point, appended to `out`:
+// "1520,5", "0,05", "0" (never "-0").
+void AppendShortest(const DecimalDigits& d, char separator, std::string& out);
+// Fixed form rounded half away from zero to `scale` decimals, point ".",
+// the whole part at least "0": "1520.50", "-3.50", "0.05", "7" (never a
+// "-" before zero). Written into `out`, which has room for
+// FixedCapacity(d, scale) bytes; answers its length.
+size_t FixedCapacity(const DecimalDigits& d, int scale);
+size_t PutFixed(const DecimalDigits& d, int scale, char* out);
+
+// The same for a Decimal: ShortestDecimal replaces `out`.
 void ShortestDecimal(const Decimal& d, char separator, std::string& out);
-// Rounded half away from zero to `scale` decimals, point ".", the whole part
-// at least "0": "1520.50", "-3.50", "0.05", "7".
 std::string FixedDecimal(const Decimal& d, int scale);
 // Whole value in [lo, hi]: stores it and answers true.
 bool DecimalToInteger(const Decimal& d, long long lo, long long hi, long long& out);

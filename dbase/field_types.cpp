@@ -29,33 +29,6 @@ ValueState FormatText(std::string_view raw, bool cp866, int decimals, std::strin
   return AppendText(raw, cp866, decimals, out);
 }
 
-// The shortest form (as ShortestDecimal writes it, with a comma) of a
-// stored decimal that has no comma and no exponent, made without an
-// allocation, appended to `out`; false, with `out` untouched, for any
-// other text.
-bool ShortestPlain(std::string_view t, std::string& out) {
-  PlainDecimal p;
-  if (!ScanPlainDecimal(t, p)) return false;
-  const size_t leading = p.whole.find_first_not_of('0');
-  const std::string_view whole =
-      leading == std::string_view::npos ? std::string_view() : p.whole.substr(leading);
-  const size_t trailing = p.fraction.find_last_not_of('0');
-  const std::string_view fraction =
-      trailing == std::string_view::npos ? std::string_view() : p.fraction.substr(0, trailing + 1);
-  if (whole.empty() && fraction.empty()) {
-    out += '0';
-    return true;
-  }
-  if (p.negative) out += '-';
-  if (whole.empty()) out += '0';
-  out.append(whole);
-  if (!fraction.empty()) {
-    out += ',';
-    out.append(fraction);
-  }
-  return true;
-}
-
 // A comma stands for the decimal point only alone, with no point, and with
 // no more digits after it than the field declares: "1520,50" in N(11,2)
 // is 1520.50, while "1,500" there is a thousands comma, not 1.5.
@@ -80,14 +53,17 @@ ValueState AppendNumber(std::string_view raw, bool, int decimals, std::string& o
   const std::string_view t = TrimBlanks(raw);
   if (t.empty()) return ValueState::Null;
   if (std::memchr(raw.data(), '\0', raw.size()) != nullptr) return ValueState::Bad;
-  if (ShortestPlain(t, out)) return ValueState::Value;
+  // A plain decimal is written from where its digits stand, without a copy.
+  PlainDecimal plain;
+  if (ScanPlainDecimal(t, plain)) {
+    AppendShortest(DigitsOf(plain), ',', out);
+    return ValueState::Value;
+  }
   Decimal d;
   if (!CommaIsThePoint(t, decimals) ||
       !ParseDecimal(t, DecimalSyntax{.comma = true, .exponent = true}, d))
     return ValueState::Bad;
-  std::string shortest;
-  ShortestDecimal(d, ',', shortest);
-  out += shortest;
+  AppendShortest(DigitsOf(d), ',', out);
   return ValueState::Value;
 }
 
