@@ -57,34 +57,57 @@ bool ParseDecimal(std::string_view text, DecimalSyntax syntax, Decimal& out) {
   return true;
 }
 
-DecimalDigits DigitsOf(const Decimal& d) { return {d.negative, d.digits, {}, d.point}; }
-
-DecimalDigits DigitsOf(const PlainDecimal& p) {
-  return {p.negative, p.whole, p.fraction, static_cast<int>(p.whole.size())};
-}
-
 namespace {
 
-// The significant digits of a view: digit(0) is the first that is not
-// zero, `count` of them up to the last that is not zero (none for zero),
-// the point after `point` of them.
+// The significant digits of a view: digit 0 is the first that is not zero,
+// `count` of them up to the last that is not zero (none for zero), the
+// point after `point` of them.
 class Significant {
  public:
   explicit Significant(const DecimalDigits& d) : d_(d) {
-    const size_t all = d.head.size() + d.tail.size();
-    while (first_ < all && At(first_) == '0') ++first_;
-    size_t end = all;
-    while (end > first_ && At(end - 1) == '0') --end;
-    count = static_cast<int>(end - first_);
+    const size_t h = d.head.size();
+    const size_t all = h + d.tail.size();
+    const size_t lead = d.head.find_first_not_of('0');
+    const size_t leadInTail = d.tail.find_first_not_of('0');
+    first_ = lead != std::string_view::npos         ? lead
+             : leadInTail != std::string_view::npos ? h + leadInTail
+                                                    : all;
+    const size_t last = d.tail.find_last_not_of('0');
+    const size_t lastInHead = d.head.find_last_not_of('0');
+    const size_t end = last != std::string_view::npos         ? h + last + 1
+                       : lastInHead != std::string_view::npos ? lastInHead + 1
+                                                              : first_;
+    count = static_cast<int>(std::max(end, first_) - first_);
     point = d.point - static_cast<int>(first_);
   }
   // Digit i, or '0' outside the significant ones.
-  char digit(int i) const {
+  char Digit(int i) const {
     return i >= 0 && i < count ? At(first_ + static_cast<size_t>(i)) : '0';
   }
-  // Digits [from, to) appended.
+  // Writes the digits [from, to), zeros for those outside [0, limit)
+  // (limit at most count); answers the end.
+  char* Put(int from, int to, int limit, char* out) const {
+    for (; from < to && from < 0; ++from) *out++ = '0';
+    const int end = std::min(to, limit);
+    if (from < end) {
+      out = Copy(first_ + static_cast<size_t>(from), first_ + static_cast<size_t>(end), out);
+      from = end;
+    }
+    for (; from < to; ++from) *out++ = '0';
+    return out;
+  }
+
+  // Appends the significant digits [from, to) (0 <= from <= to <= count).
   void Append(int from, int to, std::string& out) const {
-    for (int i = from; i < to; ++i) out += digit(i);
+    const size_t h = d_.head.size();
+    size_t a = first_ + static_cast<size_t>(from);
+    const size_t b = first_ + static_cast<size_t>(to);
+    if (a < h) {
+      const size_t e = std::min(b, h);
+      out.append(d_.head.data() + a, e - a);
+      a = e;
+    }
+    if (a < b) out.append(d_.tail.data() + (a - h), b - a);
   }
 
   int count = 0;
@@ -92,6 +115,17 @@ class Significant {
 
  private:
   char At(size_t i) const { return i < d_.head.size() ? d_.head[i] : d_.tail[i - d_.head.size()]; }
+  // Characters [a, b) of head then tail.
+  char* Copy(size_t a, size_t b, char* out) const {
+    const size_t h = d_.head.size();
+    if (a < h) {
+      const size_t e = std::min(b, h);
+      out = std::copy(d_.head.data() + a, d_.head.data() + e, out);
+      a = e;
+    }
+    if (a < b) out = std::copy(d_.tail.data() + (a - h), d_.tail.data() + (b - h), out);
+    return out;
+  }
 
   const DecimalDigits& d_;
   size_t first_ = 0;
@@ -109,10 +143,11 @@ void AppendShortest(const DecimalDigits& d, char separator, std::string& out) {
   if (s.point <= 0) {
     out += '0';
     out += separator;
-    out.append(static_cast<size_t>(-s.point), '0');
+    if (s.point < 0) out.append(static_cast<size_t>(-s.point), '0');
     s.Append(0, s.count, out);
   } else if (s.point >= s.count) {
-    s.Append(0, s.point, out);  // zeros past the last digit
+    s.Append(0, s.count, out);
+    if (s.point > s.count) out.append(static_cast<size_t>(s.point - s.count), '0');
   } else {
     s.Append(0, s.point, out);
     out += separator;
@@ -132,26 +167,24 @@ size_t PutFixed(const DecimalDigits& d, int scale, char* out) {
   // rounds them.
   const int keep = s.point + scale;
   const int kept = std::clamp(keep, 0, s.count);
-  const bool roundUp = keep >= 0 && keep < s.count && s.digit(keep) >= '5';
+  const bool roundUp = keep >= 0 && keep < s.count && s.Digit(keep) >= '5';
   // Written from out[2] on: room before it for a carry and a sign.
   char* const start = out + 2;
   char* at = start;
-  const auto put = [&](int i) { *at++ = i >= 0 && i < kept ? s.digit(i) : '0'; };
   if (s.point <= 0) *at++ = '0';
-  for (int i = 0; i < s.point; ++i) put(i);
+  at = s.Put(0, s.point, kept, at);
   if (scale > 0) {
     *at++ = '.';
-    for (int i = s.point; i < s.point + scale; ++i) put(i);
+    at = s.Put(s.point, s.point + scale, kept, at);
   }
-  char* digits = start;
+  char* first = start;
   if (roundUp) {
     // One is added to the last kept digit: the character of position
     // keep - 1, or the "0" before the point when that lies before it.
-    char* last = at - 1;
-    if (scale < 0) last = start + (keep - 1);  // positions keep.. are zeros
+    char* last = scale < 0 ? start + (keep - 1) : at - 1;  // zeros after it
     for (;; --last) {
       if (last < start) {
-        *--digits = '1';
+        *--first = '1';
         break;
       }
       if (*last == '.') continue;
@@ -162,10 +195,12 @@ size_t PutFixed(const DecimalDigits& d, int scale, char* out) {
       *last = '0';
     }
   }
-  const bool zero = std::all_of(digits, at, [](char c) { return c == '0' || c == '.'; });
-  if (d.negative && !zero) *--digits = '-';
-  const auto length = static_cast<size_t>(at - digits);
-  std::memmove(out, digits, length);
+  // The first significant digit is kept unless none is; rounding up never
+  // gives zero.
+  const bool zero = kept == 0 && !roundUp;
+  if (d.negative && !zero) *--first = '-';
+  const auto length = static_cast<size_t>(at - first);
+  std::memmove(out, first, length);
   return length;
 }
 

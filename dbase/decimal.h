@@ -63,8 +63,10 @@ struct DecimalDigits {
   std::string_view tail;
   int point = 0;
 };
-DecimalDigits DigitsOf(const Decimal& d);
-DecimalDigits DigitsOf(const PlainDecimal& p);
+inline DecimalDigits DigitsOf(const Decimal& d) { return {d.negative, d.digits, {}, d.point}; }
+inline DecimalDigits DigitsOf(const PlainDecimal& p) {
+  return {p.negative, p.whole, p.fraction, static_cast<int>(p.whole.size())};
+}
 
 // Shortest form with `separator` as the decimal point, appended to `out`:
 // "1520,5", "0,05", "0" (never "-0").

@@ -2,13 +2,16 @@
 // parsed (every view must lie in the text or the statement's own storage)
 // and, when it names a file of the working directory only, run there
 // against a fresh copy of a payment list "t.dbf"; the table is then read
-// back. Any outcome but a result or an Error is a fault.
+// back. Any outcome but a result or an Error is a fault, and so is a
+// number of the statement written otherwise from its text than from its
+// parsed decimal.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "dbase/decimal.h"
 #include "dbase/engine.h"
 #include "dbase/query.h"
 #include "dbase/sql.h"
@@ -50,6 +53,31 @@ void CheckViews(const Statement& st, std::string_view text) {
   if (st.kind == SqlKind::Insert && st.columns.empty()) __builtin_trap();
 }
 
+// A statement's number is written from its text's digits where they stand;
+// the forms must be those of the decimal parsed from it.
+void CheckNumberForms(std::string_view text) {
+  PlainDecimal plain;
+  Decimal d;
+  const bool scanned = ScanPlainDecimal(text, plain);
+  if (scanned != ParseDecimal(text, {}, d)) __builtin_trap();
+  if (!scanned) return;
+  std::string shortest, general;
+  AppendShortest(DigitsOf(plain), ',', shortest);
+  ShortestDecimal(d, ',', general);
+  if (shortest != general) __builtin_trap();
+  for (int scale = 0; scale <= 4; ++scale) {
+    std::string fixed(FixedCapacity(DigitsOf(plain), scale), '?');
+    fixed.resize(PutFixed(DigitsOf(plain), scale, fixed.data()));
+    if (fixed != FixedDecimal(d, scale)) __builtin_trap();
+  }
+}
+
+void CheckNumbers(const Statement& st) {
+  for (const SqlValue& v : st.values) CheckNumberForms(v.text);
+  for (const SqlAssignment& a : st.sets) CheckNumberForms(a.value.text);
+  if (st.where) CheckNumberForms(st.where->value.text);
+}
+
 // Only plain names: a statement must not reach outside the directory.
 bool PlainName(std::string_view name) {
   if (name.empty() || name.size() > 64 || name[0] == '.') return false;
@@ -81,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   CheckViews(st, text);
+  CheckNumbers(st);
   if (!PlainName(st.table.text)) return 0;
   const std::string& dir = fuzz::TempDir();
   fuzz::WriteWhole(dir + "/t.dbf", ListBytes());
