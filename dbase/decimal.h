@@ -1,8 +1,10 @@
 // Exact decimal numbers as dBASE stores them: text, never binary floating
 // point. A Decimal is a run of significant digits with the position of the
 // decimal point; zero has no digits. Parse reads the stored or written
-// forms; Shortest and Fixed write them back. Pure functions, no errors
-// raised: a text that is no number makes Parse answer false.
+// forms, Scan the plain ones where they stand; Shortest and Fixed write
+// them back, each by one rule over the digits of either (DecimalDigits).
+// Pure functions, no errors raised: a text that is no number makes Parse
+// answer false.
 #pragma once
 
 #include <string>

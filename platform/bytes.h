@@ -1,9 +1,9 @@
 // Small byte rules shared by every layer, each written once: ASCII letter
 // case (names of files, fields and keywords; bytes of 0x80 and above are
 // never folded, so Cyrillic letters compare as bytes), trimming the blanks
-// that pad stored values, showing control bytes visibly, and joining a
-// directory and a name with one separator. Pure functions over 8-bit texts, no state, nothing
-// raised.
+// that pad stored values, looking at eight bytes at a time, showing
+// control bytes visibly, and joining a directory and a name with one
+// separator. Pure functions over 8-bit texts, no state, nothing raised.
 #pragma once
 
 #include <algorithm>

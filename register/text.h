@@ -1,8 +1,10 @@
 // Text and amount helpers shared by the combined table, the dump, the
 // register and the window. Texts are 8-bit byte strings (code page 1251 or
-// 866, never converted here) with positions counted from 1. Every helper is
-// a pure function but CommaToDotFrom, which works in place; only
-// SumToKopecks raises (ConvertError naming the text).
+// 866, never converted here) with positions counted from 1. Each rule is
+// written once; where the register needs it without a copy, the general
+// function wraps that form. Every helper is a pure function but
+// CommaToDotFrom and NormalizeSumInto, which write in place; only StrToInt
+// and SumToKopecks raise (ConvertError naming the text).
 #pragma once
 
 #include <cstddef>
