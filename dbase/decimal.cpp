@@ -78,6 +78,7 @@ class Significant {
                        : lastInHead != std::string_view::npos ? lastInHead + 1
                                                               : first_;
     count = static_cast<int>(std::max(end, first_) - first_);
+    present = static_cast<int>(all - first_);
     point = d.point - static_cast<int>(first_);
   }
   // Digit i, or '0' outside the significant ones.
@@ -97,7 +98,8 @@ class Significant {
     return out;
   }
 
-  // Appends the significant digits [from, to) (0 <= from <= to <= count).
+  // Appends the digits [from, to) as they stand (0 <= from <= to <=
+  // present): zeros past the last significant digit too.
   void Append(int from, int to, std::string& out) const {
     const size_t h = d_.head.size();
     size_t a = first_ + static_cast<size_t>(from);
@@ -111,6 +113,7 @@ class Significant {
   }
 
   int count = 0;
+  int present = 0;  // the digits that stand from digit 0 on, zeros after them included
   int point = 0;
 
  private:
@@ -146,8 +149,10 @@ void AppendShortest(const DecimalDigits& d, char separator, std::string& out) {
     if (s.point < 0) out.append(static_cast<size_t>(-s.point), '0');
     s.Append(0, s.count, out);
   } else if (s.point >= s.count) {
-    s.Append(0, s.count, out);
-    if (s.point > s.count) out.append(static_cast<size_t>(s.point - s.count), '0');
+    // Zeros past the last digit: those of the text as they stand ("181000").
+    const int standing = std::min(s.point, s.present);
+    s.Append(0, standing, out);
+    if (s.point > standing) out.append(static_cast<size_t>(s.point - standing), '0');
   } else {
     s.Append(0, s.point, out);
     out += separator;
