@@ -222,16 +222,18 @@ void EncodeValue(const DbfField& field, std::string_view text, bool quoted, bool
       PlainDecimal plain;
       if (!ScanPlainDecimal(t, plain)) refuse("is not a number");
       const DecimalDigits digits = DigitsOf(plain);
-      // 64 bytes hold the fixed form of every number of the widths dBASE
-      // declares (twenty characters at most, amounts N(11,2)) without a
-      // heap allocation per value; a longer text (many digits or leading
-      // zeros) is written on the heap.
+      // The fixed form of a value of the widths dBASE declares (twenty
+      // characters at most, amounts N(11,2)) fits 64 bytes on the stack, no
+      // allocation per value; a value that needs rounding, or a longer text
+      // (many digits or leading zeros), is written on the heap.
       char small[64];
+      size_t length = 0;
       std::string large;
-      const size_t capacity = FixedCapacity(digits, field.decimals);
-      if (capacity > sizeof small) large.resize(capacity);
-      char* const into = large.empty() ? small : large.data();
-      std::string_view fixed(into, PutFixed(digits, field.decimals, into));
+      if (!PutFixedPlain(plain, field.decimals, small, sizeof small, length)) {
+        large.resize(FixedCapacity(digits, field.decimals));
+        length = PutFixed(digits, field.decimals, large.data());
+      }
+      std::string_view fixed(large.empty() ? small : large.data(), length);
       // A value one place too wide drops the 0 before its point: 0.50 as .50.
       if (fixed.size() > width && fixed.starts_with("0.")) fixed.remove_prefix(1);
       std::string shortened;

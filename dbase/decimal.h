@@ -80,6 +80,53 @@ void AppendShortest(const DecimalDigits& d, char separator, std::string& out);
 size_t FixedCapacity(const DecimalDigits& d, int scale);
 size_t PutFixed(const DecimalDigits& d, int scale, char* out);
 
+// The same two forms of a plain decimal as its text holds it, inline for
+// the engine's every value: AppendShortest and PutFixed give the same
+// text (the tests and the statements' fuzz target hold them to it).
+// PutFixedPlain answers false, writing nothing, where the value would
+// need rounding (more decimals than `scale`) or more than `capacity` bytes.
+inline void AppendShortestPlain(const PlainDecimal& p, char separator, std::string& out) {
+  const size_t leading = p.whole.find_first_not_of('0');
+  const std::string_view whole =
+      leading == std::string_view::npos ? std::string_view() : p.whole.substr(leading);
+  const size_t trailing = p.fraction.find_last_not_of('0');
+  const std::string_view fraction =
+      trailing == std::string_view::npos ? std::string_view() : p.fraction.substr(0, trailing + 1);
+  if (whole.empty() && fraction.empty()) {
+    out += '0';
+    return;
+  }
+  if (p.negative) out += '-';
+  if (whole.empty()) out += '0';
+  out.append(whole);
+  if (!fraction.empty()) {
+    out += separator;
+    out.append(fraction);
+  }
+}
+
+inline bool PutFixedPlain(const PlainDecimal& p, int scale, char* out, size_t capacity,
+                          size_t& length) {
+  if (scale < 0 || p.fraction.size() > static_cast<size_t>(scale) ||
+      p.whole.size() + static_cast<size_t>(scale) + 3 > capacity)
+    return false;
+  const size_t leading = p.whole.find_first_not_of('0');
+  const std::string_view whole =
+      leading == std::string_view::npos ? std::string_view() : p.whole.substr(leading);
+  const bool zero = whole.empty() && p.fraction.find_first_not_of('0') == std::string_view::npos;
+  size_t n = 0;
+  if (p.negative && !zero) out[n++] = '-';
+  if (whole.empty()) out[n++] = '0';
+  for (char c : whole) out[n++] = c;
+  if (scale > 0) {
+    out[n++] = '.';
+    for (char c : p.fraction) out[n++] = c;
+    for (size_t k = p.fraction.size(); k < static_cast<size_t>(scale); ++k) out[n++] = '0';
+  }
+  length = n;
+  return true;
+}
+
 // The same for a Decimal: ShortestDecimal replaces `out`.
 void ShortestDecimal(const Decimal& d, char separator, std::string& out);
 std::string FixedDecimal(const Decimal& d, int scale);

@@ -74,8 +74,9 @@ TEST(DecimalTest, WrittenValuesRoundHalfAwayFromZero) {
 }
 
 // The writers read a plain text where its digits stand and a Decimal from
-// its own digits: both must give the same text for every number, whatever
-// its zeros, sign, length (past any buffer on the stack) or scale.
+// its own digits, and the engine's fast forms read the plain text alone:
+// all must give the same text for every number, whatever its zeros, sign,
+// length (past any buffer on the stack) or scale.
 TEST(DecimalTest, APlainTextAndItsDecimalAreWrittenAlike) {
   const std::string many(70, '9');
   const std::string texts[] = {"0",
@@ -109,10 +110,20 @@ TEST(DecimalTest, APlainTextAndItsDecimalAreWrittenAlike) {
     std::string fromDecimal;
     ShortestDecimal(d, ',', fromDecimal);
     EXPECT_EQ(fromText, "before:" + fromDecimal);
+    std::string fast = "before:";
+    AppendShortestPlain(plain, ',', fast);
+    EXPECT_EQ(fast, fromText);
     for (int scale = 0; scale <= 5; ++scale) {
       std::string out(FixedCapacity(DigitsOf(plain), scale), '?');
       out.resize(PutFixed(DigitsOf(plain), scale, out.data()));
       EXPECT_EQ(out, FixedDecimal(d, scale)) << "scale " << scale;
+      // The fast form: the same text wherever it needs no rounding and fits.
+      char small[64];
+      size_t length = 0;
+      const bool fits = plain.fraction.size() <= static_cast<size_t>(scale) &&
+                        plain.whole.size() + static_cast<size_t>(scale) + 3 <= sizeof small;
+      ASSERT_EQ(PutFixedPlain(plain, scale, small, sizeof small, length), fits) << scale;
+      if (fits) EXPECT_EQ(std::string(small, length), out) << "scale " << scale;
     }
   }
   // A Decimal whose point lies far past its digits.

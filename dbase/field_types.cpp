@@ -56,7 +56,7 @@ ValueState AppendNumber(std::string_view raw, bool, int decimals, std::string& o
   // A plain decimal is written from where its digits stand, without a copy.
   PlainDecimal plain;
   if (ScanPlainDecimal(t, plain)) {
-    AppendShortest(DigitsOf(plain), ',', out);
+    AppendShortestPlain(plain, ',', out);
     return ValueState::Value;
   }
   Decimal d;

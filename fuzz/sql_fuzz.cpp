@@ -53,22 +53,30 @@ void CheckViews(const Statement& st, std::string_view text) {
   if (st.kind == SqlKind::Insert && st.columns.empty()) __builtin_trap();
 }
 
-// A statement's number is written from its text's digits where they stand;
-// the forms must be those of the decimal parsed from it.
+// A statement's number is written from its text's digits where they stand,
+// by the general writers and by the engine's fast forms; all must give the
+// forms of the decimal parsed from it.
 void CheckNumberForms(std::string_view text) {
   PlainDecimal plain;
   Decimal d;
   const bool scanned = ScanPlainDecimal(text, plain);
   if (scanned != ParseDecimal(text, {}, d)) __builtin_trap();
   if (!scanned) return;
-  std::string shortest, general;
+  std::string shortest, general, fast;
   AppendShortest(DigitsOf(plain), ',', shortest);
   ShortestDecimal(d, ',', general);
-  if (shortest != general) __builtin_trap();
+  AppendShortestPlain(plain, ',', fast);
+  if (shortest != general || fast != general) __builtin_trap();
   for (int scale = 0; scale <= 4; ++scale) {
     std::string fixed(FixedCapacity(DigitsOf(plain), scale), '?');
     fixed.resize(PutFixed(DigitsOf(plain), scale, fixed.data()));
-    if (fixed != FixedDecimal(d, scale)) __builtin_trap();
+    const std::string expected = FixedDecimal(d, scale);
+    if (fixed != expected) __builtin_trap();
+    char small[64];
+    size_t length = 0;
+    if (PutFixedPlain(plain, scale, small, sizeof small, length) &&
+        std::string_view(small, length) != expected)
+      __builtin_trap();
   }
 }
 
