@@ -2,9 +2,10 @@
 // point. A Decimal is a run of significant digits with the position of the
 // decimal point; zero has no digits. Parse reads the stored or written
 // forms, Scan the plain ones where they stand; Shortest and Fixed write
-// them back, each by one rule over the digits of either (DecimalDigits).
-// Pure functions, no errors raised: a text that is no number makes Parse
-// answer false.
+// them back, each by one rule over the digits of either (DecimalDigits),
+// with an inline fast form of each for a plain text held to that rule by
+// the tests. Pure functions, no errors raised: a text that is no number
+// makes Parse answer false.
 #pragma once
 
 #include <string>
