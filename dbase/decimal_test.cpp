@@ -61,6 +61,8 @@ const FixedCase kFixed[] = {
     {"999.995", 2, "1000.00"}, {"0.004", 2, "0.00"}, {"-0.004", 2, "0.00"}, {"181000", 0, "181000"},
     {"181000.5", 0, "181001"}, {"0.5", 0, "1"},      {"0.49", 0, "0"},      {"12", 2, "12.00"},
     {"0.0005", 2, "0.00"},     {"9.999", 1, "10.0"}, {"-0.5", 0, "-1"},     {"0", 3, "0.000"},
+    {"0099.995", 2, "100.00"}, {".995", 2, "1.00"},  {"-.005", 2, "-0.01"}, {"-0.0096", 2, "-0.01"},
+    {"000.000", 2, "0.00"},    {"5.", 1, "5.0"},     {"-000", 0, "0"},      {"0.95", 0, "1"},
 };
 
 TEST(DecimalTest, WrittenValuesRoundHalfAwayFromZero) {
@@ -69,6 +71,68 @@ TEST(DecimalTest, WrittenValuesRoundHalfAwayFromZero) {
     ASSERT_TRUE(ParseDecimal(c.written, {}, d)) << c.written;
     EXPECT_EQ(FixedDecimal(d, c.scale), c.stored) << c.written << " scale " << c.scale;
   }
+}
+
+// The writers read a plain text where its digits stand and a Decimal from
+// its own digits, and the engine's fast forms read the plain text alone:
+// all must give the same text for every number, whatever its zeros, sign,
+// length (past any buffer on the stack) or scale.
+TEST(DecimalTest, APlainTextAndItsDecimalAreWrittenAlike) {
+  const std::string many(70, '9');
+  const std::string texts[] = {"0",
+                               "-0",
+                               "000.000",
+                               "1520.50",
+                               "-3.5",
+                               ".5",
+                               "5.",
+                               "+007",
+                               "0.05",
+                               "-0.0096",
+                               "999.995",
+                               "181000",
+                               "1200",
+                               "0.0000",
+                               "-.995",
+                               "00100.100",
+                               many,
+                               "0." + many,
+                               many + "." + many,
+                               std::string(80, '0') + "1.5"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    PlainDecimal plain;
+    Decimal d;
+    ASSERT_TRUE(ScanPlainDecimal(text, plain));
+    ASSERT_TRUE(ParseDecimal(text, {}, d));
+    std::string fromText = "before:";
+    AppendShortest(DigitsOf(plain), ',', fromText);
+    std::string fromDecimal;
+    ShortestDecimal(d, ',', fromDecimal);
+    EXPECT_EQ(fromText, "before:" + fromDecimal);
+    std::string fast = "before:";
+    AppendShortestPlain(plain, ',', fast);
+    EXPECT_EQ(fast, fromText);
+    for (int scale = 0; scale <= 5; ++scale) {
+      std::string out(FixedCapacity(DigitsOf(plain), scale), '?');
+      out.resize(PutFixed(DigitsOf(plain), scale, out.data()));
+      EXPECT_EQ(out, FixedDecimal(d, scale)) << "scale " << scale;
+      // The fast form: the same text wherever it needs no rounding and fits.
+      char small[64];
+      size_t length = 0;
+      const bool fits = plain.fraction.size() <= static_cast<size_t>(scale) &&
+                        plain.whole.size() + static_cast<size_t>(scale) + 3 <= sizeof small;
+      ASSERT_EQ(PutFixedPlain(plain, scale, small, sizeof small, length), fits) << scale;
+      if (fits) EXPECT_EQ(std::string(small, length), out) << "scale " << scale;
+    }
+  }
+  // A Decimal whose point lies far past its digits.
+  Decimal big;
+  ASSERT_TRUE(ParseDecimal("-9.995E+70", {.exponent = true}, big));
+  EXPECT_EQ(FixedDecimal(big, 2), "-9995" + std::string(67, '0') + ".00");
+  std::string shortest;
+  ShortestDecimal(big, '.', shortest);
+  EXPECT_EQ(shortest, "-9995" + std::string(67, '0'));
 }
 
 TEST(DecimalTest, StatementNumbersTakeNeitherCommaNorExponent) {

@@ -17,20 +17,9 @@ uint32_t LittleEndian32(std::string_view raw, size_t at) {
   return dbf::ReadLittleEndian(raw.data() + at, 4);
 }
 
-// TrimTrailingBlanks, passing over eight blanks at a time first.
-std::string_view WithoutTrailingPadding(std::string_view raw) {
-  constexpr uint64_t kEightBlanks = 0x2020202020202020u;
-  size_t n = raw.size();
-  for (uint64_t eight; n >= 8; n -= 8) {
-    std::memcpy(&eight, raw.data() + n - 8, sizeof eight);
-    if (eight != kEightBlanks) break;
-  }
-  return TrimTrailingBlanks(raw.substr(0, n));
-}
-
 ValueState AppendText(std::string_view raw, bool cp866, int, std::string& out) {
   const size_t from = out.size();
-  out.append(WithoutTrailingPadding(raw));
+  out.append(TrimTrailingBlanks(raw));
   if (cp866) Cp866ToCp1251InPlace(out.data() + from, out.size() - from);
   return ValueState::Value;
 }
@@ -38,33 +27,6 @@ ValueState AppendText(std::string_view raw, bool cp866, int, std::string& out) {
 ValueState FormatText(std::string_view raw, bool cp866, int decimals, std::string& out) {
   out.clear();
   return AppendText(raw, cp866, decimals, out);
-}
-
-// The shortest form (as ShortestDecimal writes it, with a comma) of a
-// stored decimal that has no comma and no exponent, made without an
-// allocation, appended to `out`; false, with `out` untouched, for any
-// other text.
-bool ShortestPlain(std::string_view t, std::string& out) {
-  PlainDecimal p;
-  if (!ScanPlainDecimal(t, p)) return false;
-  const size_t leading = p.whole.find_first_not_of('0');
-  const std::string_view whole =
-      leading == std::string_view::npos ? std::string_view() : p.whole.substr(leading);
-  const size_t trailing = p.fraction.find_last_not_of('0');
-  const std::string_view fraction =
-      trailing == std::string_view::npos ? std::string_view() : p.fraction.substr(0, trailing + 1);
-  if (whole.empty() && fraction.empty()) {
-    out += '0';
-    return true;
-  }
-  if (p.negative) out += '-';
-  if (whole.empty()) out += '0';
-  out.append(whole);
-  if (!fraction.empty()) {
-    out += ',';
-    out.append(fraction);
-  }
-  return true;
 }
 
 // A comma stands for the decimal point only alone, with no point, and with
@@ -91,14 +53,17 @@ ValueState AppendNumber(std::string_view raw, bool, int decimals, std::string& o
   const std::string_view t = TrimBlanks(raw);
   if (t.empty()) return ValueState::Null;
   if (std::memchr(raw.data(), '\0', raw.size()) != nullptr) return ValueState::Bad;
-  if (ShortestPlain(t, out)) return ValueState::Value;
+  // A plain decimal is written from where its digits stand, without a copy.
+  PlainDecimal plain;
+  if (ScanPlainDecimal(t, plain)) {
+    AppendShortestPlain(plain, ',', out);
+    return ValueState::Value;
+  }
   Decimal d;
   if (!CommaIsThePoint(t, decimals) ||
       !ParseDecimal(t, DecimalSyntax{.comma = true, .exponent = true}, d))
     return ValueState::Bad;
-  std::string shortest;
-  ShortestDecimal(d, ',', shortest);
-  out += shortest;
+  AppendShortest(DigitsOf(d), ',', out);
   return ValueState::Value;
 }
 
@@ -260,31 +225,6 @@ bool MatchesText(std::string_view raw, const Comparand& value) {
   return TrimBlanks(raw) == value.text;
 }
 
-// A plain decimal (sign, digits, point, no more decimals than `scale`) in
-// the fixed form FixedDecimal gives it, written into `out` without an
-// allocation; false for any other text, which takes the general way.
-bool PlainFixed(std::string_view t, int scale, char* out, size_t capacity, size_t& length) {
-  PlainDecimal p;
-  if (!ScanPlainDecimal(t, p) || p.fraction.size() > static_cast<size_t>(scale) ||
-      t.size() + static_cast<size_t>(scale) + 3 > capacity)
-    return false;
-  const size_t leading = p.whole.find_first_not_of('0');
-  const std::string_view whole =
-      leading == std::string_view::npos ? std::string_view() : p.whole.substr(leading);
-  const bool zero = whole.empty() && p.fraction.find_first_not_of('0') == std::string_view::npos;
-  size_t n = 0;
-  if (p.negative && !zero) out[n++] = '-';
-  if (whole.empty()) out[n++] = '0';
-  for (char c : whole) out[n++] = c;
-  if (scale > 0) {
-    out[n++] = '.';
-    for (char c : p.fraction) out[n++] = c;
-    for (size_t k = p.fraction.size(); k < static_cast<size_t>(scale); ++k) out[n++] = '0';
-  }
-  length = n;
-  return true;
-}
-
 // A number right-aligned in the field in the fixed form of its declared
 // decimals; '' (quoted blanks) stores a blank field.
 bool EncodeNumber(std::string_view text, bool quoted, bool, int width, int decimals, char* dest,
@@ -298,21 +238,26 @@ bool EncodeNumber(std::string_view text, bool quoted, bool, int width, int decim
       return true;
     }
   }
-  char plain[64];
-  size_t plainLength = 0;
-  std::string general;
-  std::string_view fixed;
-  if (PlainFixed(t, decimals, plain, sizeof plain, plainLength)) {
-    fixed = std::string_view(plain, plainLength);
-  } else {
-    Decimal d;
-    if (!ParseDecimal(t, {}, d)) {
-      why = "is not a number";
-      return false;
-    }
-    general = FixedDecimal(d, decimals);
-    fixed = general;
+  // A statement's number is a plain decimal (no comma, no exponent),
+  // written from where its digits stand.
+  PlainDecimal plain;
+  if (!ScanPlainDecimal(t, plain)) {
+    why = "is not a number";
+    return false;
   }
+  const DecimalDigits digits = DigitsOf(plain);
+  // The fixed form of a value of the widths dBASE declares (twenty
+  // characters at most, amounts N(11,2)) fits 64 bytes on the stack, no
+  // allocation per value; a value that needs rounding, or a longer text
+  // (many digits or leading zeros), is written on the heap.
+  char small[64];
+  size_t length = 0;
+  std::string large;
+  if (!PutFixedPlain(plain, decimals, small, sizeof small, length)) {
+    large.resize(FixedCapacity(digits, decimals));
+    length = PutFixed(digits, decimals, large.data());
+  }
+  std::string_view fixed(large.empty() ? small : large.data(), length);
   // A value one place too wide drops the 0 before its point: 0.50 as .50.
   if (fixed.size() > w && fixed.starts_with("0.")) fixed.remove_prefix(1);
   std::string shortened;

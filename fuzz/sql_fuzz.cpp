@@ -2,13 +2,16 @@
 // parsed (every view must lie in the text or the statement's own storage)
 // and, when it names a file of the working directory only, run there
 // against a fresh copy of a payment list "t.dbf"; the table is then read
-// back. Any outcome but a result or an Error is a fault.
+// back. Any outcome but a result or an Error is a fault, and so is a
+// number of the statement written otherwise from its text than from its
+// parsed decimal.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "dbase/decimal.h"
 #include "dbase/query.h"
 #include "dbase/sql.h"
 #include "fuzz/fuzz_support.h"
@@ -56,6 +59,39 @@ void CheckViews(const Statement& st, std::string_view text) {
   if (st.kind == SqlKind::Insert && st.columns.empty()) __builtin_trap();
 }
 
+// A statement's number is written from its text's digits where they stand,
+// by the general writers and by the engine's fast forms; all must give the
+// forms of the decimal parsed from it.
+void CheckNumberForms(std::string_view text) {
+  PlainDecimal plain;
+  Decimal d;
+  const bool scanned = ScanPlainDecimal(text, plain);
+  if (scanned != ParseDecimal(text, {}, d)) __builtin_trap();
+  if (!scanned) return;
+  std::string shortest, general, fast;
+  AppendShortest(DigitsOf(plain), ',', shortest);
+  ShortestDecimal(d, ',', general);
+  AppendShortestPlain(plain, ',', fast);
+  if (shortest != general || fast != general) __builtin_trap();
+  for (int scale = 0; scale <= 4; ++scale) {
+    std::string fixed(FixedCapacity(DigitsOf(plain), scale), '?');
+    fixed.resize(PutFixed(DigitsOf(plain), scale, fixed.data()));
+    const std::string expected = FixedDecimal(d, scale);
+    if (fixed != expected) __builtin_trap();
+    char small[64];
+    size_t length = 0;
+    if (PutFixedPlain(plain, scale, small, sizeof small, length) &&
+        std::string_view(small, length) != expected)
+      __builtin_trap();
+  }
+}
+
+void CheckNumbers(const Statement& st) {
+  for (const SqlValue& v : st.values) CheckNumberForms(v.text);
+  for (const SqlAssignment& a : st.sets) CheckNumberForms(a.value.text);
+  if (st.where) CheckNumberForms(st.where->value.text);
+}
+
 // Only plain names: a statement must not reach outside the directory.
 bool PlainName(std::string_view name) {
   if (name.empty() || name.size() > 64 || name[0] == '.') return false;
@@ -87,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   CheckViews(st, text);
+  CheckNumbers(st);
   if (!PlainName(st.table.text)) return 0;
   const std::string& dir = fuzz::TempDir();
   fuzz::WriteWhole(dir + "/t.dbf", ListBytes());

@@ -1,12 +1,15 @@
 // Small byte rules shared by every layer, each written once: ASCII letter
 // case (names of files, fields and keywords; bytes of 0x80 and above are
 // never folded, so Cyrillic letters compare as bytes), trimming the blanks
-// that pad stored values, showing control bytes visibly, and joining a
-// directory and a name with one separator. Pure functions over 8-bit texts, no state, nothing
-// raised.
+// that pad stored values, looking at eight bytes at a time, showing
+// control bytes visibly, and joining a directory and a name with one
+// separator. Pure functions over 8-bit texts, no state, nothing raised.
 #pragma once
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -30,12 +33,44 @@ inline bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
                     [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
+// Eight bytes at a time, for the scans that run over every stored value.
+// The eight bytes at `p` as one word, the first byte lowest.
+inline uint64_t EightBytes(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
+}
+inline constexpr uint64_t kEachByte = 0x0101010101010101u;
+// The top bit of every byte of `w` that is zero, and no other bit.
+inline constexpr uint64_t ZeroBytes(uint64_t w) {
+  constexpr uint64_t low7 = 0x7F * kEachByte;
+  return ~(((w & low7) + low7) | w | low7);
+}
+// The top bit of every byte of `w` equal to `c`, and no other bit.
+inline constexpr uint64_t BytesEqual(uint64_t w, char c) {
+  return ZeroBytes(w ^ (static_cast<uint8_t>(c) * kEachByte));
+}
+// Whether a byte of `w` is below `n` (n at most 128).
+inline constexpr bool AnyByteBelow(uint64_t w, uint8_t n) {
+  return ((w - n * kEachByte) & ~w & 0x80 * kEachByte) != 0;
+}
+
 // Stored values are padded with blanks, by some writers with zero bytes.
 inline bool IsPadding(char c) { return c == ' ' || c == '\0'; }
 
+// Drops trailing blanks and zero bytes; the padding of a wide field is
+// passed over eight bytes at a time.
 inline std::string_view TrimTrailingBlanks(std::string_view s) {
-  while (!s.empty() && IsPadding(s.back())) s.remove_suffix(1);
-  return s;
+  size_t n = s.size();
+  while (n >= 8) {
+    const uint64_t w = EightBytes(s.data() + n - 8);
+    const uint64_t kept = ~(ZeroBytes(w) | BytesEqual(w, ' ')) & 0x80 * kEachByte;
+    if (kept != 0) return s.substr(0, n - static_cast<size_t>(std::countl_zero(kept)) / 8);
+    n -= 8;
+  }
+  while (n > 0 && IsPadding(s[n - 1])) --n;
+  return s.substr(0, n);
 }
 
 // Drops leading and trailing blanks and zero bytes.

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/bytes.h"
 #include "platform/codepage.h"
 #include "platform/host_names.h"
 #include "register/combined_columns.h"
@@ -61,12 +62,18 @@ bool AppendQuoted(std::string& out, Field& field, bool number) {
   if (number) CommaToDotFrom(out, from);
   bool clean = true;
   bool apostrophe = false;
-  for (size_t i = from; i < out.size(); ++i) {
+  // Letters and digits lie above the apostrophe: eight of them pass at once.
+  size_t i = from;
+  for (; i + 8 <= out.size(); i += 8) {
+    const uint64_t eight = EightBytes(out.data() + i);
+    if (!AnyByteBelow(eight, '\'' + 1)) continue;
+    clean = clean && !AnyByteBelow(eight, 0x20);
+    apostrophe = apostrophe || BytesEqual(eight, '\'') != 0;
+  }
+  for (; i < out.size(); ++i) {
     const auto c = static_cast<unsigned char>(out[i]);
-    if (c <= '\'') {  // one comparison for most bytes
-      clean = clean && c >= 0x20;
-      apostrophe = apostrophe || c == '\'';
-    }
+    clean = clean && c >= 0x20;
+    apostrophe = apostrophe || c == '\'';
   }
   if (apostrophe) DoubleApostrophes(out, from);
   out += '\'';

@@ -87,6 +87,42 @@ TEST(InsertStatement, ValuesByTypeAndPlace) {
   }
 }
 
+// Every byte of a long value is looked at: a control byte or an apostrophe
+// at any place, past the first eight bytes too, is found; bytes of 0x80 and
+// above whose low bits are those of a control byte or an apostrophe
+// (Cyrillic letters) and the punctuation just above the blank are not.
+TEST(InsertStatement, EveryByteOfALongValueIsLookedAt) {
+  const std::string filler = "ABCDEFGHIJKLMNOPQRST";
+  for (size_t at = 0; at < filler.size(); ++at) {
+    SCOPED_TRACE(at);
+    for (const char control : {'\0', '\x01', '\n', '\x1F'}) {
+      std::string text = filler;
+      text[at] = control;
+      FixedField first("A", ftString, "ok");
+      FixedField second("B", ftString, text);
+      std::vector<Field*> fields = {&first, &second};
+      std::string statement;
+      EXPECT_EQ(AppendRowValues(statement, fields, {ftString, ftString}), 1) << int{control};
+    }
+    std::string quoted = filler;
+    quoted[at] = '\'';
+    std::string doubled = filler;
+    doubled.replace(at, 1, "''");
+    EXPECT_EQ(Statement({{"F", ftString, quoted}})
+                  .substr(sizeof "insert into 'mrg7493.dbf' (F) values " - 1),
+              "('" + doubled + "')");
+    for (const char kept : {'\x80', '\x81', '\x9F', '\xA7', ' ', '!', '&', '(', '\xFF'}) {
+      std::string text = filler;
+      text[at] = kept;
+      FixedField field("F", ftString, text);
+      std::vector<Field*> fields = {&field};
+      std::string statement;
+      EXPECT_EQ(AppendRowValues(statement, fields, {ftString}), -1) << int{kept};
+      EXPECT_EQ(statement, "'" + text + "')");
+    }
+  }
+}
+
 class RecordingView : public ImportView {
  public:
   std::vector<std::string> captions;

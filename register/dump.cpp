@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/bytes.h"
 #include "platform/codepage.h"
 #include "platform/error.h"
 #include "platform/host_names.h"
@@ -10,15 +11,26 @@
 
 namespace {
 
+// Values are short: eight bytes at a time beats two byte searches.
+bool HoldsLineBreak(std::string_view text) {
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    const uint64_t eight = EightBytes(text.data() + i);
+    if (AnyByteBelow(eight, '\r' + 1) && (BytesEqual(eight, '\n') | BytesEqual(eight, '\r')) != 0)
+      return true;
+  }
+  for (; i < text.size(); ++i)
+    if (text[i] == '\n' || text[i] == '\r') return true;
+  return false;
+}
+
 // A line break inside a value would split its row into two dump lines,
 // which the register would read as two payments. The value stands at
 // line[from..].
 void RefuseLineBreak(const std::string& line, size_t from, const std::string& table, int row,
                      const std::string& field) {
   const std::string_view text = std::string_view(line).substr(from);
-  if (std::memchr(text.data(), '\n', text.size()) == nullptr &&
-      std::memchr(text.data(), '\r', text.size()) == nullptr)
-    return;
+  if (!HoldsLineBreak(text)) return;
   throw Error("Table " + HostNameForDisplay(table) + ", row " + std::to_string(row) + ", field " +
               field + ": a value holding a line break cannot be dumped: '" + std::string(text) +
               "'");

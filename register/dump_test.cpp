@@ -142,6 +142,36 @@ TEST_F(DumpTableTest, AValueHoldingALineBreakIsRefusedAndNothingIsWritten) {
   EXPECT_EQ(Get("out.txt"), "earlier");
 }
 
+// A line break anywhere in a long value is found; 866 letters whose low
+// bits are those of a line break (0x8A, 0x8D) and other control bytes below
+// it are dumped.
+TEST_F(DumpTableTest, ALineBreakAnywhereInALongValueIsRefused) {
+  Exec("create table 'mrg7493.dbf' (NAME CHAR(20),SUMMA NUMERIC(11,2))");
+  Exec("insert into 'mrg7493.dbf' (NAME,SUMMA) values ('ABCDEFGHIJKLMNOPQRST','1.5')");
+  db_.CloseTables();
+  // Header 97 bytes; the record's deletion flag, then NAME.
+  const std::string table = Get("mrg7493.dbf");
+  for (size_t at = 0; at < 20; ++at) {
+    SCOPED_TRACE(at);
+    for (const char byte : {'\n', '\r', '\x8A', '\x8D', '\x0B', '\x0C'}) {
+      std::string changed = table;
+      changed[97 + 1 + at] = byte;
+      Put("mrg7493.dbf", changed);
+      Put("out.txt", "earlier");
+      if (byte == '\n' || byte == '\r') {
+        EXPECT_EQ(MessageOf([&] {
+                    DumpTable(db_, "mrg7493.dbf", dir_, Path("out.txt"), "win", true);
+                  }).rfind("Table mrg7493.dbf, row 1, field NAME: ", 0),
+                  0u);
+        EXPECT_EQ(Get("out.txt"), "earlier");
+      } else {
+        EXPECT_EQ(DumpOf("mrg7493.dbf", "win", true).substr(at, 1), std::string(1, byte));
+      }
+      db_.CloseTables();
+    }
+  }
+}
+
 TEST_F(DumpTableTest, AnAmountHoldingAsterisksIsRefusedAndNothingIsWritten) {
   Exec("create table 'mrg7493.dbf' (NAME CHAR(3),SUMMA NUMERIC(11,2))");
   Exec("insert into 'mrg7493.dbf' (NAME,SUMMA) values ('abc','1.5')");

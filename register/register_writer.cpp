@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstring>
 #include <limits>
 #include <string>
 
@@ -17,8 +16,6 @@
 #include "register/text.h"
 
 namespace {
-
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 const char kLineEnd[] = "\r\n";
 
@@ -73,8 +70,8 @@ constexpr ReadStarts kStandardStarts = StartsOf(false);
 static_assert(kBenefitStarts[0] == 76 && kStandardStarts[0] == 90,
               "the sub-branch number stands in 76 to 79 (benefit) and 90 to 93 (standard)");
 
-// How a value becomes its field.
-enum class Form {
+// How a value fills its field of the record.
+enum class Fill {
   AsRead,      // copied unchanged, unpadded
   Padded,      // cut or blank-filled to the width
   Trimmed,     // trimmed, then padded
@@ -85,76 +82,61 @@ struct RecordField {
   Item item;
   int width;
   bool rightAligned;
-  Form form;
+  Fill fill;
   std::string_view fixed;  // the text of a kFixed field
 };
 
 constexpr RecordField kRegisterRecord[] = {
-    {kSequence, 10, false, Form::Padded, {}},    // columns 1-10
-    {kFixed, 5, false, Form::Padded, "74930"},   // 11-15
-    {kSubBranch, 4, false, Form::AsRead, {}},    // 16-19
-    {kFixed, 19, false, Form::Padded, ""},       // 20-38, blanks
-    {kSurname, 30, false, Form::Padded, {}},     // 39-68
-    {kFirstName, 30, false, Form::Padded, {}},   // 69-98
-    {kPatronymic, 30, false, Form::Padded, {}},  // 99-128
-    {kAccount, 25, true, Form::Trimmed, {}},     // 129-153
-    {kAmount, 23, true, Form::Normalised, {}},   // 154-176
-    {kFixed, 32, false, Form::Padded, "810"},    // 177-208, "810" and blanks
+    {kSequence, 10, false, Fill::Padded, {}},    // columns 1-10
+    {kFixed, 5, false, Fill::Padded, "74930"},   // 11-15
+    {kSubBranch, 4, false, Fill::AsRead, {}},    // 16-19
+    {kFixed, 19, false, Fill::Padded, ""},       // 20-38, blanks
+    {kSurname, 30, false, Fill::Padded, {}},     // 39-68
+    {kFirstName, 30, false, Fill::Padded, {}},   // 69-98
+    {kPatronymic, 30, false, Fill::Padded, {}},  // 99-128
+    {kAccount, 25, true, Fill::Trimmed, {}},     // 129-153
+    {kAmount, 23, true, Fill::Normalised, {}},   // 154-176
+    {kFixed, 32, false, Fill::Padded, "810"},    // 177-208, "810" and blanks
 };
 
 constexpr RecordField kControlRecord[] = {
-    {kCaption, 34, false, Form::Padded, {}},  // columns 1-34
-    {kCount, 7, true, Form::Padded, {}},      // 35-41
-    {kTotal, 15, true, Form::Padded, {}},     // 42-56
+    {kCaption, 34, false, Fill::Padded, {}},  // columns 1-34
+    {kCount, 7, true, Fill::Padded, {}},      // 35-41
+    {kTotal, 15, true, Fill::Padded, {}},     // 42-56
 };
 
 using Values = std::array<std::string_view, kItemCount>;
-
-// NormalizeSum written into `buffer` (at least the amount's size + 3).
-std::string_view NormalizedInto(std::string_view amount, char* buffer) {
-  const std::string_view text = TrimView(amount);
-  const size_t n = text.size();
-  const bool decimalsOnly =
-      n == 3 && text[0] == '.' && IsAsciiDigit(text[1]) && IsAsciiDigit(text[2]);
-  const bool hasDecimals = n >= 4 && text[n - 2 - 1] == '.';
-  size_t length = 0;
-  if (decimalsOnly) buffer[length++] = '0';
-  std::copy_n(text.data(), n, buffer + length);
-  length += n;
-  if (!decimalsOnly && !hasDecimals) {
-    std::memcpy(buffer + length, ".00", 3);
-    length += 3;
-  }
-  return {buffer, length};
-}
 
 template <size_t N>
 void AppendRecord(std::string& out, const RecordField (&layout)[N], const Values& values) {
   size_t most = 0;
   for (const RecordField& f : layout)
-    most += f.form == Form::AsRead ? values[f.item].size() : static_cast<size_t>(f.width);
+    most += f.fill == Fill::AsRead ? values[f.item].size() : static_cast<size_t>(f.width);
   const size_t start = out.size();
   out.resize(start + most, ' ');
   char* at = out.data() + start;
   for (const RecordField& f : layout) {
     const std::string_view value = f.item == kFixed ? f.fixed : values[f.item];
-    switch (f.form) {
-      case Form::AsRead:
+    switch (f.fill) {
+      case Fill::AsRead:
         std::copy_n(value.data(), value.size(), at);
         at += value.size();
         break;
-      case Form::Padded:
+      case Fill::Padded:
         at = PutPadded(at, value, f.width, f.rightAligned);
         break;
-      case Form::Trimmed:
-        at = PutPadded(at, TrimView(value), f.width, f.rightAligned);
+      case Fill::Trimmed:
+        at = PutPadded(at, Trim(value), f.width, f.rightAligned);
         break;
-      case Form::Normalised: {
+      case Fill::Normalised: {
+        // An amount read from a dump line is 20 characters at most
+        // (kDumpColumns): with its ".00" it fits 64 bytes on the stack, no
+        // allocation per record; a longer text is written on the heap.
         char small[64];
         std::string large;
         if (value.size() + 3 > sizeof small) large.resize(value.size() + 3);
         char* into = large.empty() ? small : large.data();
-        at = PutPadded(at, NormalizedInto(value, into), f.width, f.rightAligned);
+        at = PutPadded(at, NormalizeSumInto(value, into), f.width, f.rightAligned);
         break;
       }
     }
@@ -177,38 +159,13 @@ void AppendRegisterRecord(std::string& out, Values& values, int64_t sequence) {
   values[kSequence] = {};
 }
 
-// SumToKopecks of an amount of digits (an optional sign, at most nine
-// digits with its decimals), without an allocation; false for any other
-// text, which SumToKopecks reads (and refuses with its message).
-bool PlainKopecks(std::string_view amount, int32_t& out) {
-  const size_t n = amount.size();
-  const bool split = n >= 3 && amount[n - 3] == '.';
-  const std::string_view whole = split ? amount.substr(0, n - 3) : amount;
-  const std::string_view cents = split ? amount.substr(n - 2) : std::string_view("00");
-  size_t i = 0;
-  const bool negative = !whole.empty() && whole[0] == '-';
-  if (!whole.empty() && (whole[0] == '-' || whole[0] == '+')) ++i;
-  if (whole.size() - i + cents.size() > 9 || whole.size() - i + cents.size() == 0) return false;
-  int32_t value = 0;
-  for (; i < whole.size(); ++i) {
-    if (!IsAsciiDigit(whole[i])) return false;
-    value = value * 10 + (whole[i] - '0');
-  }
-  for (const char c : cents) {
-    if (!IsAsciiDigit(c)) return false;
-    value = value * 10 + (c - '0');
-  }
-  out = negative ? -value : value;
-  return true;
-}
-
 // The amount text in hundredths; a text that is no amount raises
 // ConvertError naming the dump and the line.
 int32_t Kopecks(std::string_view amount, const std::string& dumpPath, int64_t lineNumber) {
-  int32_t quick = 0;
-  if (PlainKopecks(TrimView(amount), quick)) return quick;
+  int32_t kopecks = 0;
+  if (KopecksOf(Trim(amount), kopecks)) return kopecks;
   try {
-    return SumToKopecks(std::string(TrimView(amount)));
+    return SumToKopecks(std::string(Trim(amount)));
   } catch (const ConvertError& e) {
     throw ConvertError(HostNameForDisplay(dumpPath) + ", line " + std::to_string(lineNumber) +
                        ": " + e.what());

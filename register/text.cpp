@@ -1,6 +1,8 @@
 #include "register/text.h"
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "platform/error.h"
 
@@ -22,50 +24,92 @@ std::string SubString(const std::string& s, int64_t p, int64_t n) {
 
 std::string CharAt(const std::string& s, int64_t p) { return SubString(s, p, 1); }
 
-std::string_view TrimView(std::string_view s) {
+std::string_view Trim(std::string_view s) {
   auto isSpace = [](char c) { return static_cast<unsigned char>(c) <= 32; };
   while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
   while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
   return s;
 }
 
-std::string Trim(const std::string& s) { return std::string(TrimView(s)); }
+namespace {
 
-int32_t StrToInt(const std::string& s) {
-  auto fail = [&s]() -> int32_t { throw ConvertError("'" + s + "' is not a valid integer value"); };
+// StrToInt's rule on the text `first` followed by `second`, read where
+// they stand.
+bool ReadInt32(std::string_view first, std::string_view second, int32_t& out) {
+  const size_t n = first.size() + second.size();
+  const auto at = [&](size_t i) { return i < first.size() ? first[i] : second[i - first.size()]; };
   size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
+  while (i < n && at(i) == ' ') ++i;
   bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  if (i == s.size()) return fail();
+  if (i < n && (at(i) == '+' || at(i) == '-')) negative = at(i++) == '-';
+  if (i == n) return false;
   int64_t value = 0;
-  for (; i < s.size(); ++i) {
-    if (s[i] < '0' || s[i] > '9') return fail();
-    value = value * 10 + (s[i] - '0');
-    if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) return fail();
+  for (; i < n; ++i) {
+    if (!IsDigit(at(i))) return false;
+    value = value * 10 + (at(i) - '0');
+    if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) return false;
   }
   if (negative) value = -value;
-  if (value > std::numeric_limits<int32_t>::max()) return fail();
-  return static_cast<int32_t>(value);
+  if (value > std::numeric_limits<int32_t>::max()) return false;
+  out = static_cast<int32_t>(value);
+  return true;
+}
+
+[[noreturn]] void NotAnInteger(const std::string& s) {
+  throw ConvertError("'" + s + "' is not a valid integer value");
+}
+
+// The two pieces SumToKopecks reads as one integer: the text around the
+// point of its two decimals, or the whole text and "00".
+std::pair<std::string_view, std::string_view> KopecksPieces(std::string_view amount) {
+  const size_t n = amount.size();
+  if (n >= 3 && amount[n - 3] == '.') return {amount.substr(0, n - 3), amount.substr(n - 2)};
+  return {amount, "00"};
+}
+
+}  // namespace
+
+int32_t StrToInt(const std::string& s) {
+  int32_t value = 0;
+  if (!ReadInt32(s, {}, value)) NotAnInteger(s);
+  return value;
+}
+
+bool KopecksOf(std::string_view amount, int32_t& out) {
+  const auto [first, second] = KopecksPieces(amount);
+  return ReadInt32(first, second, out);
 }
 
 int32_t SumToKopecks(std::string amount) {
-  const auto length = static_cast<int64_t>(amount.size());
-  if (CharAt(amount, length - 2) == ".")
-    return StrToInt(SubString(amount, 1, length - 3) + SubString(amount, length - 1, 2));
-  return StrToInt(amount + "00");
+  const auto [first, second] = KopecksPieces(amount);
+  int32_t value = 0;
+  if (!ReadInt32(first, second, value)) NotAnInteger(std::string(first) + std::string(second));
+  return value;
+}
+
+std::string_view NormalizeSumInto(std::string_view amount, char* buffer) {
+  const std::string_view text = Trim(amount);
+  const size_t n = text.size();
+  // A dot and two digits (the dump's ".00" for an empty amount) already
+  // carries its decimals; it only lacks the whole part. Any other text
+  // without two decimals gets ".00".
+  const bool decimalsOnly = n == 3 && text[0] == '.' && IsDigit(text[1]) && IsDigit(text[2]);
+  const bool hasDecimals = n >= 4 && text[n - 3] == '.';
+  size_t length = 0;
+  if (decimalsOnly) buffer[length++] = '0';
+  std::copy_n(text.data(), n, buffer + length);
+  length += n;
+  if (!decimalsOnly && !hasDecimals) {
+    std::copy_n(".00", 3, buffer + length);
+    length += 3;
+  }
+  return {buffer, length};
 }
 
 std::string NormalizeSum(std::string amount) {
-  std::string text = Trim(amount);
-  const auto length = static_cast<int64_t>(text.size());
-  // A dot and two digits (the dump's ".00" for an empty amount) already
-  // carries its decimals; it only lacks the whole part. Any other short text
-  // gets ".00" below, like every text without two decimals.
-  if (length == 3 && text[0] == '.' && IsDigit(text[1]) && IsDigit(text[2])) return "0" + text;
-  if (length < 4) return text + ".00";
-  if (CharAt(text, length - 2) == ".") return text;
-  return text + ".00";
+  std::string out(amount.size() + 3, '\0');
+  out.resize(NormalizeSumInto(amount, out.data()).size());
+  return out;
 }
 
 std::string CommaToDot(std::string text) {

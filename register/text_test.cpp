@@ -24,12 +24,25 @@ TEST(SumToKopecks, ReadsBothAmountForms) {
       {"21474836.47", 2147483647},
       {"-21474836.48", -2147483647 - 1},
       {"  7", 700},  // leading blanks skipped by the conversion
+      {"+.50", 50},
+      {"-.05", -5},
+      {" -1.00", -100},
+      {"0000000000012.50", 1250},  // zeros count for nothing, however many
   };
-  for (const auto& c : cases) EXPECT_EQ(SumToKopecks(c.text), c.kopecks) << c.text;
+  // The register reads every line with KopecksOf, which must agree.
+  for (const auto& c : cases) {
+    EXPECT_EQ(SumToKopecks(c.text), c.kopecks) << c.text;
+    int32_t kopecks = 0;
+    EXPECT_TRUE(KopecksOf(c.text, kopecks)) << c.text;
+    EXPECT_EQ(kopecks, c.kopecks) << c.text;
+  }
 }
 
 TEST(SumToKopecks, RefusesWhatIsNoWholeNumberNamingTheText) {
-  for (const char* text : {"21474836.48", "12.5", "1,50", "abc", "7 ", "1.2.34", "99999999999"}) {
+  for (const char* text : {"21474836.48", "12.5", "1,50", "abc", "7 ", "1.2.34", "99999999999", ".",
+                           "+.", "1. 5", "- 5", "-2147483649"}) {
+    int32_t kopecks = 0;
+    EXPECT_FALSE(KopecksOf(text, kopecks)) << text;
     try {
       SumToKopecks(text);
       ADD_FAILURE() << "accepted " << text;
@@ -65,7 +78,12 @@ TEST(NormalizeSum, BringsAmountsToTwoDecimals) {
       {". 5", ". 5.00"},
       {".5", ".5.00"},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(NormalizeSum(in), out) << in;
+  for (const auto& [in, out] : cases) {
+    EXPECT_EQ(NormalizeSum(in), out) << in;
+    // The register writes each amount in place: the same text.
+    char buffer[32];
+    EXPECT_EQ(NormalizeSumInto(in, buffer), out) << in;
+  }
 }
 
 TEST(CommaToDot, ReplacesOnlyTheLastComma) {
