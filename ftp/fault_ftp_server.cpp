@@ -187,12 +187,18 @@ void FaultFtpServer::Serve(Socket control) {
     if (verb == "PORT" && accepted && ParsePort(argument, s.dataPeer) && script_.connectAtPort &&
         script_.data != DataFault::NeverConnect)
       s.data = ConnectData(s.dataPeer, script_.data);
+    // The data connection is made before the STOR's preliminary reply: the
+    // client sends nothing before it reads that reply, so a client quick to
+    // send, fail and reset cannot turn the connect's own outcome into a
+    // failure (which would leave its transfer without a reply).
+    const bool storing = verb == "STOR" && reply[0] == '1';
+    if (storing && script_.data != DataFault::NeverConnect && !s.data.Valid())
+      s.data = ConnectData(s.dataPeer, script_.data);
     if (reply != kSilent) SendText(s.control, reply);
     if (verb == "QUIT" && accepted) return;
-    if (verb != "STOR" || reply[0] != '1') continue;
+    if (!storing) continue;
 
     if (script_.data == DataFault::NeverConnect) continue;
-    if (!s.data.Valid()) s.data = ConnectData(s.dataPeer, script_.data);
     if (!s.data.Valid()) continue;  // the client listens no more
     if (script_.data == DataFault::StopReading || script_.data == DataFault::ForeignAddress)
       continue;
