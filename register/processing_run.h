@@ -32,7 +32,8 @@ class RunView : public OperatorDialogs, public ImportView {
   virtual bool LayoutFlag() = 0;
 };
 
-// The run's services, owned by its caller: the two query objects, the
+// The run's services, owned by its caller: the two query objects (bound to
+// one Database, whose tables the run holds and lets go through Query1), the
 // upload the register is handed to, and the folders' locks.
 struct RunServices {
   Query& Query1;
