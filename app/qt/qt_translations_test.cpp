@@ -108,8 +108,9 @@ TEST_F(RussianQtTexts, TheOpenDialogAndTheSummaryPromptSpeakRussianUnderTheCLoca
   ASSERT_EQ(QLocale::system().name(), QStringLiteral("C"));
   ASSERT_TRUE(InstallQtRussianTexts(translator_));
   // No server is reached: the operator answers No.
-  TForm1 form(nullptr,
-              {{"127.0.0.1", "1"}, {dir_.Path().string(), (dir_.Path() / "pen").string()}});
+  TForm1 form(nullptr, {{"127.0.0.1", "1"},
+                        {dir_.Path().string(), (dir_.Path() / "pen").string()},
+                        (dir_.Path() / "journal" / "journal.csv").string()});
 
   bool opened = false;
   const QString chosen = QString::fromStdString((dir_.Path() / "PENS1.DBF").string());
