@@ -142,7 +142,11 @@ class PosixFileSystem : public FileSystem {
   int Remove(const std::string& path) override { return unlink(path.c_str()) == 0 ? 0 : errno; }
 
   int OpenForAppend(const std::string& path, FileHandle& handle) override {
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // O_NONBLOCK: a named pipe at the path fails at once (ENXIO, or is
+    // refused below) instead of waiting for a reader; it changes nothing for
+    // a regular file.
+    const int fd =
+        open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
     if (fd < 0) return errno;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
