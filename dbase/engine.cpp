@@ -113,7 +113,8 @@ class Condition {
   bool Matches(const char* record) const {
     if (field_ == nullptr) return true;
     return field_->rule->matches(
-        std::string_view(record + field_->offset, static_cast<size_t>(field_->width)), value_);
+        std::string_view(record + field_->offset, static_cast<size_t>(field_->width)),
+        field_->decimals, value_);
   }
 
  private:

@@ -49,22 +49,31 @@ bool CommaIsThePoint(std::string_view t, int decimals) {
 // in particular the asterisks dBASE writes when a value did not fit the
 // width, and a zero byte beside the digits (a digit lost to damage), which
 // must never pass for an amount (neither as NULL nor with them dropped).
-ValueState AppendNumber(std::string_view raw, bool, int decimals, std::string& out) {
+// The value is parsed into `d`; the reader and a WHERE both go by this rule.
+ValueState ReadStoredNumber(std::string_view raw, int decimals, Decimal& d) {
   const std::string_view t = TrimBlanks(raw);
   if (t.empty()) return ValueState::Null;
   if (std::memchr(raw.data(), '\0', raw.size()) != nullptr) return ValueState::Bad;
-  // A plain decimal is written from where its digits stand, without a copy.
+  if (!CommaIsThePoint(t, decimals) ||
+      !ParseDecimal(t, DecimalSyntax{.comma = true, .exponent = true}, d))
+    return ValueState::Bad;
+  return ValueState::Value;
+}
+
+ValueState AppendNumber(std::string_view raw, bool, int decimals, std::string& out) {
+  // A plain decimal (no comma, no exponent) and no zero byte: written from
+  // where its digits stand, without a parse or a copy.
+  const std::string_view t = TrimBlanks(raw);
   PlainDecimal plain;
-  if (ScanPlainDecimal(t, plain)) {
+  if (!t.empty() && ScanPlainDecimal(t, plain) &&
+      std::memchr(raw.data(), '\0', raw.size()) == nullptr) {
     AppendShortestPlain(plain, ',', out);
     return ValueState::Value;
   }
   Decimal d;
-  if (!CommaIsThePoint(t, decimals) ||
-      !ParseDecimal(t, DecimalSyntax{.comma = true, .exponent = true}, d))
-    return ValueState::Bad;
-  AppendShortest(DigitsOf(d), ',', out);
-  return ValueState::Value;
+  const ValueState state = ReadStoredNumber(raw, decimals, d);
+  if (state == ValueState::Value) AppendShortest(DigitsOf(d), ',', out);
+  return state;
 }
 
 ValueState FormatNumber(std::string_view raw, bool cp866, int decimals, std::string& out) {
@@ -221,7 +230,7 @@ const char* PrepareText(std::string_view value, bool, bool cp866, Comparand& out
   return nullptr;
 }
 
-bool MatchesText(std::string_view raw, const Comparand& value) {
+bool MatchesText(std::string_view raw, int, const Comparand& value) {
   return TrimBlanks(raw) == value.text;
 }
 
@@ -283,12 +292,18 @@ const char* PrepareNumber(std::string_view value, bool quoted, bool, Comparand& 
   return ParseDecimal(value, {}, out.number) ? nullptr : "is not a number";
 }
 
-bool MatchesNumber(std::string_view raw, const Comparand& value) {
-  std::string_view t = TrimBlanks(raw);
-  if (t.empty()) return value.null;
-  if (value.null) return false;
+// A stored value the reader refuses (a zero byte beside the digits, a
+// thousands comma) matches nothing.
+bool MatchesNumber(std::string_view raw, int decimals, const Comparand& value) {
   Decimal d;
-  return ParseDecimal(t, DecimalSyntax{.comma = true, .exponent = true}, d) && d == value.number;
+  switch (ReadStoredNumber(raw, decimals, d)) {
+    case ValueState::Null:
+      return value.null;
+    case ValueState::Value:
+      return !value.null && d == value.number;
+    default:
+      return false;
+  }
 }
 
 bool EncodeInteger(std::string_view text, bool quoted, bool, int width, int, char* dest,
@@ -315,7 +330,7 @@ const char* PrepareInteger(std::string_view value, bool, bool, Comparand& out) {
   return nullptr;
 }
 
-bool MatchesInteger(std::string_view raw, const Comparand& value) {
+bool MatchesInteger(std::string_view raw, int, const Comparand& value) {
   if (!value.inRange || raw.size() != 4) return false;
   return static_cast<int32_t>(LittleEndian32(raw, 0)) == value.integer;
 }

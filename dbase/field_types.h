@@ -54,8 +54,10 @@ struct FieldTypeRule {
   // reason it cannot be compared ("is not a number"). nullptr as the
   // function: the engine cannot compare the type.
   const char* (*prepare)(std::string_view value, bool quoted, bool cp866, Comparand& out) = nullptr;
-  // Whether a field's stored bytes equal the prepared value.
-  bool (*matches)(std::string_view raw, const Comparand& value) = nullptr;
+  // Whether a field's stored bytes, read as `format` reads them (`decimals`
+  // the field's declared scale), equal the prepared value; bytes the reader
+  // refuses match nothing.
+  bool (*matches)(std::string_view raw, int decimals, const Comparand& value) = nullptr;
   // The column type of CREATE TABLE that makes this field ("CHAR", nullptr
   // for none), and the check of its declared width and decimals: nullptr,
   // or the reason ("CHAR width must be 1 to 254").

@@ -196,9 +196,9 @@ TEST(FieldTypesTest, EachWritableTypeReadsBackAndMatchesWhatItWrote) {
     const std::string_view trimmed = TrimBlanks(c.value);
     Comparand same, other;
     ASSERT_EQ(rule.prepare(trimmed, c.quoted, c.cp866, same), nullptr);
-    EXPECT_TRUE(rule.matches(raw, same));
+    EXPECT_TRUE(rule.matches(raw, c.decimals, same));
     ASSERT_EQ(rule.prepare("99", false, c.cp866, other), nullptr);
-    EXPECT_FALSE(rule.matches(raw, other));
+    EXPECT_FALSE(rule.matches(raw, c.decimals, other));
   }
   // A blank number ('') is stored blank, read as NULL, and matches '' only.
   const FieldTypeRule& numeric = *FindFieldType('N');
@@ -209,9 +209,39 @@ TEST(FieldTypesTest, EachWritableTypeReadsBackAndMatchesWhatItWrote) {
   Comparand blank, zero;
   ASSERT_EQ(numeric.prepare("", true, false, blank), nullptr);
   ASSERT_EQ(numeric.prepare("0", false, false, zero), nullptr);
-  EXPECT_TRUE(numeric.matches(raw, blank));
-  EXPECT_FALSE(numeric.matches(raw, zero));
-  EXPECT_FALSE(numeric.matches("    0", blank));
+  EXPECT_TRUE(numeric.matches(raw, 0, blank));
+  EXPECT_FALSE(numeric.matches(raw, 0, zero));
+  EXPECT_FALSE(numeric.matches("    0", 0, blank));
+}
+
+// A WHERE reads a stored number as the reader does: bytes the reader
+// refuses as damaged match no value, not even the one their digits spell.
+TEST(FieldTypesTest, AWhereMatchesNoStoredNumberTheReaderRefuses) {
+  struct Case {
+    std::string raw;  // N(11,2)
+    const char* value;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"    9783.48", "9783.48", true},
+      {"   \0"
+       "9783.48"s,
+       "9783.48", false},  // a digit lost to a zero byte
+      {"    9783.48\0"s.substr(1), "9783.48", false},
+      {"    1520,50", "1520.5", true},  // a comma alone is the point
+      {"      1,500", "1.5", false},    // a thousands comma
+      {"      1,500", "1500", false},
+      {"***********", "0", false},
+  };
+  const FieldTypeRule& numeric = *FindFieldType('N');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.raw);
+    std::string shown;
+    EXPECT_EQ(numeric.format(c.raw, false, 2, shown) == ValueState::Value, c.matches);
+    Comparand value;
+    ASSERT_EQ(numeric.prepare(c.value, false, false, value), nullptr);
+    EXPECT_EQ(numeric.matches(c.raw, 2, value), c.matches);
+  }
 }
 
 // A type that statements write is compared by them too, and each column
