@@ -175,7 +175,9 @@ void TForm1::addMenuItems(HMENU menu) const {
 
 void TForm1::contextMenu(LPARAM at) {
   POINT point{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
-  if (at == -1) {  // from the keyboard: under the current row
+  // From the keyboard (both coordinates -1, whatever the width of LPARAM):
+  // under the current row.
+  if (point.x == -1 && point.y == -1) {
     RECT row{};
     const LRESULT current = SendMessageW(CheckListBox1.Handle(), LB_GETCARETINDEX, 0, 0);
     SendMessageW(CheckListBox1.Handle(), LB_GETITEMRECT, current, reinterpret_cast<LPARAM>(&row));
