@@ -37,8 +37,7 @@ void AppendOrLetGo(TableCache& cache, OpenTable& t, const char* record) {
   try {
     t.Append(record);
   } catch (...) {
-    const std::string path = t.Path();
-    cache.Forget(path);
+    cache.Forget(t.Path());
     throw;
   }
 }
@@ -167,8 +166,7 @@ void Update(TableCache& cache, const std::string& directory, const Statement& st
     }
     if (changed) t.StampUpdateDate();
   } catch (...) {
-    const std::string held = path;  // `path` goes with the table
-    cache.Forget(held);
+    cache.Forget(path);
     throw;
   }
 }

@@ -286,7 +286,7 @@ void TableCache::ReadyForReading(const std::string& path) {
   }
 }
 
-void TableCache::Forget(const std::string& path) {
+void TableCache::Forget(std::string path) {
   FileIdentity identity;
   const bool exists = IdentityOfPath(files_, path, identity);
   std::erase_if(tables_, [&](const std::unique_ptr<OpenTable>& t) {

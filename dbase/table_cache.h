@@ -90,7 +90,8 @@ class TableCache {
   // of it was replaced or cut behind the engine's back (and lets it go),
   // else cuts the growth padding of the table cached for it.
   void ReadyForReading(const std::string& path);
-  void Forget(const std::string& path);
+  // `path` is taken by value: it may be the path of the table it lets go.
+  void Forget(std::string path);
   void Clear();
 
  private:
