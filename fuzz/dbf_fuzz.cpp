@@ -14,12 +14,6 @@
 
 namespace {
 
-// The fuzzer's one database, over the host's file system, for every input.
-Database& Db() {
-  static Database database(HostFileSystem());
-  return database;
-}
-
 std::string ReadBack(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -27,7 +21,7 @@ std::string ReadBack(const std::string& path) {
 
 // The first column's name, or "" when the table cannot be opened.
 std::string Walk(const std::string& dir) {
-  Query q(Db());
+  Query q(fuzz::Db());
   q.DatabaseName = dir;
   q.SQL.Add("select * from 't.dbf'");
   try {
@@ -59,16 +53,16 @@ std::string Walk(const std::string& dir) {
 
 void TryWrite(const std::string& dir, const std::string& path, const std::string& sql) {
   const std::string before = ReadBack(path);
-  Query q(Db());
+  Query q(fuzz::Db());
   q.DatabaseName = dir;
   q.SQL.Add(sql);
   try {
     q.ExecSQL();
   } catch (const Error&) {
-    Db().CloseTables();
+    fuzz::Db().CloseTables();
     if (ReadBack(path) != before) __builtin_trap();
   }
-  Db().CloseTables();
+  fuzz::Db().CloseTables();
 }
 
 }  // namespace
@@ -79,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteWhole(path, std::string_view(reinterpret_cast<const char*>(data), size));
   const std::string first = Walk(dir);
   try {
-    DumpTable(Db(), "t.dbf", dir, dir + "/7493.txt", "dos", true);
+    DumpTable(fuzz::Db(), "t.dbf", dir, dir + "/7493.txt", "dos", true);
   } catch (const Error&) {
   }
   if (!first.empty()) {

@@ -1,5 +1,6 @@
 // Helpers of the fuzz targets: a temporary directory of this process
-// (removed at exit) and whole-file writes into it. Fuzzing only.
+// (removed at exit), whole-file writes into it, and the engine's one
+// database for every input. Fuzzing only.
 #pragma once
 
 #include <unistd.h>
@@ -10,7 +11,16 @@
 #include <string>
 #include <string_view>
 
+#include "dbase/query.h"
+#include "platform/file_system.h"
+
 namespace fuzz {
+
+// The fuzzer's one database, over the host's file system, for every input.
+inline Database& Db() {
+  static Database database(HostFileSystem());
+  return database;
+}
 
 inline const std::string& TempDir() {
   static const std::string dir = [] {

@@ -19,12 +19,6 @@
 
 namespace {
 
-// The fuzzer's one database, over the host's file system, for every input.
-Database& Db() {
-  static Database database(HostFileSystem());
-  return database;
-}
-
 const std::string& ListBytes() {
   static const std::string bytes = [] {
     std::ifstream in(std::string(KVOTER_ROOT) + "/dbase/testdata/std_1251.dbf", std::ios::binary);
@@ -101,7 +95,7 @@ bool PlainName(std::string_view name) {
 }
 
 void ReadAll(const std::string& dir, std::string_view table) {
-  Query q(Db());
+  Query q(fuzz::Db());
   q.DatabaseName = dir;
   q.SQL.Add("select * from '" + std::string(table) + "'");
   try {
@@ -127,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!PlainName(st.table.text)) return 0;
   const std::string& dir = fuzz::TempDir();
   fuzz::WriteWhole(dir + "/t.dbf", ListBytes());
-  Query q(Db());
+  Query q(fuzz::Db());
   q.DatabaseName = dir;
   q.SQL.Add(text);
   try {
@@ -141,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const Error&) {
   }
   q.Close();
-  Db().CloseTables();
+  fuzz::Db().CloseTables();
   ReadAll(dir, st.table.text);
   fuzz::ClearTempDir();
   return 0;
