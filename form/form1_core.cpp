@@ -47,19 +47,13 @@ constexpr Binding kClicks[] = {
 
 }  // namespace
 
-#ifndef KVOTER_SERVER_ADDRESS
-#define KVOTER_SERVER_ADDRESS "127.0.0.1"
-#endif
-
 std::vector<FormMenuItem> Menu() {
   std::vector<FormMenuItem> items;
   for (const MenuCommand& m : kMenu) items.push_back({m.command, Cp1251(m.caption)});
   return items;
 }
 
-FormSettings DefaultFormSettings() {
-  return {ServerSettings{KVOTER_SERVER_ADDRESS, "21"}, DefaultWorkFolder(), DefaultJournalPath()};
-}
+FormSettings DefaultFormSettings() { return {ServerSettings{ThisBuild().serverAddress, "21"}}; }
 
 std::string DefaultJournalPath() {
   try {
