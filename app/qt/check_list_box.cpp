@@ -43,7 +43,7 @@ CheckListBox::CheckListBox(QWidget* parent) : QListWidget(parent) {
 void CheckListBox::AssignItems(const std::vector<std::string>& names) {
   clear();
   for (const std::string& name : names) {
-    auto* item = new QListWidgetItem(Cp1251ToQString(CheckListCaption(name)));
+    auto* item = new QListWidgetItem(FileNameCaption(name));
     item->setData(kNameRole, QByteArray::fromStdString(name));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);

@@ -1,7 +1,7 @@
 #include "app/qt/cp1251.h"
 
+#include "form/check_list_caption.h"
 #include "platform/codepage.h"
-#include "platform/host_names.h"
 
 QString Cp1251ToQString(const std::string& text) {
   return QString::fromStdString(Cp1251ToUtf8(text));
@@ -13,6 +13,4 @@ QString Cp866ToQString(const std::string& text) {
 
 std::string QStringToCp1251(const QString& text) { return Utf8ToCp1251(text.toStdString()); }
 
-QString FileNameCaption(const std::string& name) {
-  return Cp1251ToQString(HostNameForDisplay(name));
-}
+QString FileNameCaption(const std::string& name) { return Cp1251ToQString(CheckListCaption(name)); }

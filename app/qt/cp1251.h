@@ -2,8 +2,9 @@
 // Texts of the system are code page 1251; the window converts them only for
 // display and converts what it shows back. A character 1251 cannot hold
 // becomes "?". File names are the host's own bytes: FileNameCaption shows one
-// as every caption and message of the system shows it (HostNameForDisplay);
-// the bytes themselves are kept apart by the caller. Pure functions.
+// as the check list's rows show it (CheckListCaption: as every caption and
+// message of the system shows it, control characters as "?"); the bytes
+// themselves are kept apart by the caller. Pure functions.
 #pragma once
 
 #include <QString>
