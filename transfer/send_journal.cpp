@@ -1,6 +1,7 @@
 #include "transfer/send_journal.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 
 #include "platform/account.h"
@@ -157,12 +158,11 @@ std::optional<JournalLine> ParseLine(std::string_view text) {
 
 // Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
 int64_t DaysOf(const LocalDate& date) {
-  const int64_t y = date.year - (date.month <= 2 ? 1 : 0);
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yearOfEra = y - era * 400;
-  const int64_t dayOfYear = (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
-  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
+  using namespace std::chrono;
+  return sys_days(year(date.year) / month(static_cast<unsigned>(date.month)) /
+                  day(static_cast<unsigned>(date.day)))
+      .time_since_epoch()
+      .count();
 }
 
 int64_t SecondsOf(const LocalDateTime& when) {
@@ -177,12 +177,6 @@ std::string FolderOf(std::string_view path) {
   while (cut > 0 && !IsPathSeparator(folder[cut - 1])) --cut;
   if (cut == 0) return "";
   return std::string(WithoutTrailingSeparators(folder.substr(0, cut)));
-}
-
-std::string TwoDigits(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", value);
-  return text;
 }
 
 }  // namespace
@@ -200,7 +194,9 @@ std::string JournalDate(const LocalDate& date) {
 }
 
 std::string JournalTime(const LocalDateTime& when) {
-  return TwoDigits(when.hour) + ":" + TwoDigits(when.minute) + ":" + TwoDigits(when.second);
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", when.hour, when.minute, when.second);
+  return text;
 }
 
 std::string JournalHeader() {
