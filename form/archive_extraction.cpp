@@ -95,9 +95,13 @@ void ExtractArchive(ExtractionWindow& window, const WorkFolder& work, ProcessRun
     CannotCreate(work.parent);
 
   FileList& files = window.HiddenFileList();
-  const bool existed = SafeWorkFolderExists(fs, work.folder);
-  if (!existed && fs.MakeFolder(CreatedAs(work.folderCreated, work.folder), true) != 0)
-    CannotCreate(work.folder);
+  bool existed = SafeWorkFolderExists(fs, work.folder);
+  if (!existed && fs.MakeFolder(CreatedAs(work.folderCreated, work.folder), true) != 0) {
+    // Another copy of the program of this account may have made it a moment
+    // ago: then it is emptied as any existing one (after the lock below).
+    if (!SafeWorkFolderExists(fs, work.folder)) CannotCreate(work.folder);
+    existed = true;
+  }
   // A run at work in the folder (of this program or another copy) refuses
   // the unpacking before a file of it is deleted.
   const std::unique_ptr<FolderLock> lock = locks.Lock(work.folder);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -273,6 +274,33 @@ TEST_F(ExtractArchiveTest, CreatesTheFoldersUnderTheirCreationSpelling) {
   ExtractArchive(w, work, runner, kArchiverTimeoutMs, host);
   EXPECT_EQ(host.made, (std::vector<std::string>{"PARENT", "FOLDER"}));
   EXPECT_TRUE(fs::is_directory(work.folder));
+}
+
+// Two copies of the program unpacking for the first time at once: the one
+// whose folder was made a moment before by the other goes on with that
+// folder (emptied as an existing one) instead of failing to create it.
+TEST_F(ExtractArchiveTest, AWorkFolderMadeMeanwhileByAnotherCopyIsUsed) {
+  class MadeByAnotherCopy : public FileSystemWrapper {
+   public:
+    explicit MadeByAnotherCopy(const std::string& folder)
+        : FileSystemWrapper(HostFileSystem()), folder_(folder) {}
+    int MakeFolder(const std::string& path, bool ownerOnly) override {
+      if (path != folder_) return FileSystemWrapper::MakeFolder(path, ownerOnly);
+      FileSystemWrapper::MakeFolder(path, true);
+      WriteBytes(fs::path(path) / "OLD.DBF", "left by the other copy");
+      return EEXIST;
+    }
+
+   private:
+    std::string folder_;
+  };
+  MadeByAnotherCopy host(work_.folder);
+  FakeWindow w;
+  w.items = {{"X.ARJ", false}};
+  RecordingRunner runner;
+  ExtractArchive(w, work_, runner, kArchiverTimeoutMs, host);
+  EXPECT_TRUE(fs::is_directory(work_.folder));
+  EXPECT_FALSE(fs::exists(fs::path(work_.folder) / "OLD.DBF"));
 }
 
 TEST_F(ExtractArchiveTest, StopsAnArchiverThatNeverEnds) {
