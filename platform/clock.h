@@ -2,7 +2,8 @@
 // hours without a leading zero, minutes and seconds, separated by ":"
 // ("9:05:37", "14:05:37"), and the local date and time together, as the
 // journal of sent registers stamps its lines. SystemClock reads the host's
-// local time (the C library on POSIX, GetLocalTime on Windows); FakeClock
+// local time (the C library on POSIX, GetLocalTime on Windows) once per
+// call, its text made from that reading; FakeClock
 // gives a fixed text and a moment a test sets, for tests. LocalToday is the
 // host's local date. Nothing here raises.
 #pragma once
