@@ -44,6 +44,8 @@ class FolderLocks {
 FolderLocks& HostFolderLocks();
 
 // The messages: a folder locked elsewhere; a file of the lock file's name
-// that holds bytes (never made by this program, so never removed by it).
+// that holds bytes (never made by this program, so never removed by it); a
+// lock file the host would not open or lock (`error` an errno value).
 std::string FolderBusyMessage(const std::string& dir);
 std::string NotALockFileMessage(const std::string& path);
+std::string CannotLockMessage(const std::string& path, int error);

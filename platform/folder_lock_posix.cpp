@@ -7,7 +7,6 @@
 
 #include "platform/bytes.h"
 #include "platform/folder_lock.h"
-#include "platform/host_names.h"
 
 namespace {
 
@@ -17,8 +16,7 @@ namespace {
 constexpr int kAttempts = 100;
 
 [[noreturn]] void CannotLock(const std::string& path, int error) {
-  throw InOutError("Cannot use the lock file " + HostNameForDisplay(path) + ": " +
-                   std::strerror(error));
+  throw InOutError(CannotLockMessage(path, error));
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {

@@ -3,14 +3,12 @@
 #include "platform/bytes.h"
 #include "platform/file_system.h"
 #include "platform/folder_lock.h"
-#include "platform/host_names.h"
 #include "platform/windows_names.h"
 
 namespace {
 
 [[noreturn]] void CannotLock(const std::string& path, DWORD error) {
-  throw InOutError("Cannot use the lock file " + HostNameForDisplay(path) + ": " +
-                   ErrorText(ErrnoOfWindowsError(error)));
+  throw InOutError(CannotLockMessage(path, ErrnoOfWindowsError(error)));
 }
 
 class WindowsFolderLock : public FolderLock {
