@@ -180,8 +180,7 @@ bool RecordReader::Fill() {
     // file they were read from.
     FileIdentity now;
     const FileIdentity read = file_.Identity();
-    if (!IdentityOfPath(file_.Files(), file_.Path(), now) || now.device != read.device ||
-        now.inode != read.inode)
+    if (!IdentityOfPath(file_.Files(), file_.Path(), now) || !SameFileObject(now, read))
       throw DbError("Table " + HostNameForDisplay(file_.Path()) +
                     " was replaced or removed by another program while it was read");
     return false;

@@ -76,13 +76,10 @@ OpenTable::~OpenTable() {
 // A mapping must lie within the file, so a short table maps less.
 void OpenTable::MapHead() { head_ = MappedRegion(file_, 0, std::min(kHeadBytes, identity_.size)); }
 
-bool OpenTable::SameInode(const FileIdentity& now) const {
-  return now.device == identity_.device && now.inode == identity_.inode;
-}
+bool OpenTable::SameInode(const FileIdentity& now) const { return SameFileObject(now, identity_); }
 
 bool OpenTable::SameFile(const FileIdentity& now) const {
-  return now.device == identity_.device && now.inode == identity_.inode &&
-         now.size == identity_.size;
+  return SameFileObject(now, identity_) && now.size == identity_.size;
 }
 
 // A header cut off by another program has changed too.
@@ -238,17 +235,18 @@ OpenTable& TableCache::Acquire(const std::string& directory, std::string_view na
 
 // The held file of that identity, taken out of the held ones, or the file
 // opened anew.
+std::vector<DbFile>::iterator TableCache::FindHeld(const FileIdentity& identity) {
+  return std::find_if(held_.begin(), held_.end(),
+                      [&](const DbFile& f) { return SameFileObject(f.Identity(), identity); });
+}
+
 DbFile TableCache::TakeHeld(const std::string& path, const FileIdentity& identity, bool& held) {
-  for (auto it = held_.begin(); it != held_.end(); ++it) {
-    const FileIdentity id = it->Identity();
-    if (id.device != identity.device || id.inode != identity.inode) continue;
-    DbFile file = std::move(*it);
-    held_.erase(it);
-    held = true;
-    return file;
-  }
-  held = false;
-  return DbFile(files_, path, DbFile::Mode::ReadWrite);
+  const auto it = FindHeld(identity);
+  held = it != held_.end();
+  if (!held) return DbFile(files_, path, DbFile::Mode::ReadWrite);
+  DbFile file = std::move(*it);
+  held_.erase(it);
+  return file;
 }
 
 void TableCache::Hold(const std::string& path) {
@@ -259,11 +257,7 @@ void TableCache::Hold(const std::string& path) {
     t->held = true;
     return;
   }
-  for (const DbFile& f : held_) {
-    const FileIdentity id = f.Identity();
-    if (id.device == identity.device && id.inode == identity.inode) return;
-  }
-  held_.emplace_back(files_, path, DbFile::Mode::ReadWrite);
+  if (FindHeld(identity) == held_.end()) held_.emplace_back(files_, path, DbFile::Mode::ReadWrite);
 }
 
 void TableCache::ReadyForReading(const std::string& path) {
@@ -293,9 +287,7 @@ void TableCache::Forget(std::string path) {
     return t->Path() == path || (exists && t->SameInode(identity));
   });
   std::erase_if(held_, [&](const DbFile& f) {
-    const FileIdentity id = f.Identity();
-    return f.Path() == path ||
-           (exists && id.device == identity.device && id.inode == identity.inode);
+    return f.Path() == path || (exists && SameFileObject(f.Identity(), identity));
   });
   last_ = nullptr;
 }

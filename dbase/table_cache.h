@@ -95,6 +95,8 @@ class TableCache {
   void Clear();
 
  private:
+  // The held file of that identity, or held_.end().
+  std::vector<DbFile>::iterator FindHeld(const FileIdentity& identity);
   DbFile TakeHeld(const std::string& path, const FileIdentity& identity, bool& held);
 
   FileSystem& files_;

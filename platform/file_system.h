@@ -35,6 +35,12 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// Whether two identities are of one file object (device and inode), whatever
+// its size and time then.
+inline bool SameFileObject(const FileIdentity& a, const FileIdentity& b) {
+  return a.device == b.device && a.inode == b.inode;
+}
+
 // What a path names.
 enum class PathKind {
   Nothing,
