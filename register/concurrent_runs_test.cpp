@@ -18,6 +18,7 @@
 #include "platform/folder_lock.h"
 #include "platform/temp_dir.h"
 #include "platform/test_host.h"
+#include "register/test_run_driver.h"
 
 namespace {
 
@@ -36,29 +37,16 @@ constexpr int kRows = 20000;  // runs long enough to meet despite the slow start
 #else
 constexpr int kRows = 3000;
 #endif
-const char* const kOutputs[] = {"7493.txt", "74931.txt", "74931.kkk"};
+using run_driver_test::kOutputs;
 using Files = std::map<std::string, std::string>;
 
 // A payment list of `rows` rows, written through the engine's statements;
 // `family` tells one list's rows from another's.
 void MakeList(const fs::path& dir, const std::string& name, const std::string& family) {
-  Database db(HostFileSystem());
-  Query q(db);
-  q.DatabaseName = dir.string();
-  q.SQL.Add("create table '" + name +
-            "' (LCHET NUMERIC(6,0),FAMILY CHAR(20),NAME CHAR(20),FATHER "
-            "CHAR(20),OT_KOD CHAR(10),NCHETA CHAR(40),SUMMA NUMERIC(11,2))");
-  q.ExecSQL();
-  for (int i = 0; i < kRows; ++i) {
-    q.SQL.Clear();
-    q.SQL.Add("insert into '" + name +
-              "' (LCHET,FAMILY,NAME,FATHER,OT_KOD,NCHETA,SUMMA) values (0,'" + Cp1251(family) +
-              "','" + Cp1251("Мария") + "','','7493/0" + std::to_string(100 + i % 200) +
-              "','408178100000" + std::to_string(10000000 + i) + "','" +
-              std::to_string(i % 5000 + family.size()) + ".25')");
-    q.ExecSQL();
-  }
-  db.CloseTables();
+  const std::string names = "'" + Cp1251(family) + "','" + Cp1251("Мария") + "',''";
+  run_driver_test::MakeList(dir.string(), name, kRows, [&](int i) {
+    return run_driver_test::RowValues{names, std::to_string(i % 5000 + family.size()) + ".25"};
+  });
 }
 
 Files Outputs(const fs::path& dir) {
@@ -80,25 +68,19 @@ struct Outcome {
 
 class Driver {
  public:
-  Driver(const fs::path& dir, const std::string& list)
-      : child_({KVOTER_RUN_DRIVER, dir.string(), list}, dir.string()) {}
+  Driver(const fs::path& dir, const std::string& list) : child_(dir.string(), list) {}
   Outcome Finish() {
     Outcome outcome;
     const auto until = Clock::now() + std::chrono::minutes(5);
-    char c = 0;
-    for (;;) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-      if (left <= 0 || !child_.ReadLetter(c, static_cast<int>(left))) break;
+    for (char c = 0; child_.NextLetter(c, until);)
       if (c != '\r') outcome.output += c;  // Windows ends a line of text with CR LF
-    }
     if (Clock::now() >= until) child_.Kill();
-    outcome.exitCode = child_.Wait();
+    outcome.exitCode = child_.Reap();
     return outcome;
   }
 
  private:
-  ChildProcess child_;
+  run_driver_test::Driver child_;
 };
 
 class ConcurrentRunsTest : public ::testing::Test {

@@ -21,6 +21,7 @@
 #include "platform/file_system.h"
 #include "platform/temp_dir.h"
 #include "platform/test_host.h"
+#include "register/test_run_driver.h"
 
 namespace {
 
@@ -39,56 +40,38 @@ constexpr int kRows = 200000;
 constexpr int kRows = 200000;
 #endif
 constexpr int kKills = 20;
-const char* const kOutputs[] = {"7493.txt", "74931.txt", "74931.kkk"};
+using run_driver_test::kOutputs;
 
 // The payment list, written through the engine's own statements.
 void MakeList(const std::string& dir) {
-  Database db(HostFileSystem());
-  Query q(db);
-  q.DatabaseName = dir;
-  q.SQL.Add(
-      "create table 'LIST.DBF' (LCHET NUMERIC(6,0),FAMILY CHAR(20),NAME CHAR(20),FATHER "
-      "CHAR(20),OT_KOD CHAR(10),NCHETA CHAR(40),SUMMA NUMERIC(11,2))");
-  q.ExecSQL();
   const std::string names =
       "'" + Cp1251("Иванова") + "','" + Cp1251("Мария") + "','" + Cp1251("Петровна") + "'";
-  for (int i = 0; i < kRows; ++i) {
-    q.SQL.Clear();
-    q.SQL.Add("insert into 'LIST.DBF' (LCHET,FAMILY,NAME,FATHER,OT_KOD,NCHETA,SUMMA) values (0," +
-              names + ",'7493/0" + std::to_string(100 + i % 200) + "','408178100000" +
-              std::to_string(10000000 + i) + "','" + std::to_string(i % 50000) + "." +
-              std::to_string(10 + i % 90) + "')");
-    q.ExecSQL();
-  }
-  db.CloseTables();
+  run_driver_test::MakeList(dir, "LIST.DBF", kRows, [&](int i) {
+    return run_driver_test::RowValues{
+        names, std::to_string(i % 50000) + "." + std::to_string(10 + i % 90)};
+  });
 }
 
-// The driver started with stdout on a pipe; its letters are read with a
-// bound on every wait. Killed: SIGKILL on POSIX, TerminateProcess on
-// Windows, neither of which lets the run clean up.
+// The driver on the list, its letters read with a bound on every wait.
 class Driver {
  public:
-  explicit Driver(const std::string& dir) : child_({KVOTER_RUN_DRIVER, dir, "LIST.DBF"}, dir) {}
+  explicit Driver(const std::string& dir) : child_(dir, "LIST.DBF") {}
 
   // Waits for the letter; false when the child ends or the bound passes.
   bool WaitFor(char letter, int boundMs = 300000) {
     const auto until = Clock::now() + std::chrono::milliseconds(boundMs);
-    for (;;) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-      char c = 0;
-      if (left <= 0 || !child_.ReadLetter(c, static_cast<int>(left))) return false;
+    for (char c = 0; child_.NextLetter(c, until);)
       if (c == letter) return true;
-    }
+    return false;
   }
   void Kill() {
     child_.Kill();
-    child_.Wait();
+    child_.Reap();
   }
-  int Reap() { return child_.Wait(); }
+  int Reap() { return child_.Reap(); }
 
  private:
-  ChildProcess child_;
+  run_driver_test::Driver child_;
 };
 
 std::vector<std::string> Temporaries(const fs::path& dir) {
