@@ -434,14 +434,25 @@ void WhenShown(bool& seen, std::function<QWidget*()> find, std::function<void(QW
   poll->start(10);
 }
 
+// Listing a folder enters it: a test that lists one goes back where it
+// started, so that the next tests start there too.
+struct BackToStartFolder {
+  fs::path start = fs::current_path();
+  ~BackToStartFolder() { fs::current_path(start); }
+};
+
+// A right click on the check list's first row, as the mouse gives it.
+void RightClickFirstRow(TForm1& form) {
+  QWidget* viewport = form.CheckListBox1->viewport();
+  const QPoint at = form.CheckListBox1->visualItemRect(form.CheckListBox1->item(0)).center();
+  QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+  QApplication::sendEvent(viewport, &rightClick);
+}
+
 // The "О программе…" box over the real window, in Qt's real message box:
 // from the check list's context menu (a right click) and by F1.
 TEST(AboutBoxTest, TheCheckListsMenuAndF1ShowTheBuildTheServerAndTheWorkingFolder) {
-  // Listing a folder enters it: the next tests start where this one did.
-  struct Back {
-    fs::path start = fs::current_path();
-    ~Back() { fs::current_path(start); }
-  } back;
+  const BackToStartFolder back;
   TempDir dir("about_");
   std::ofstream(dir.Path() / "a.dbf") << "x";
   auto dialogs = std::make_unique<ScriptedOpenDialog<QtWindowDialogs>>(nullptr);
@@ -485,10 +496,7 @@ TEST(AboutBoxTest, TheCheckListsMenuAndF1ShowTheBuildTheServerAndTheWorkingFolde
         QTest::keyClick(&shown, Qt::Key_Return);
       });
   watchForTheBox(fromMenu);
-  QWidget* viewport = form.CheckListBox1->viewport();
-  const QPoint at = form.CheckListBox1->visualItemRect(form.CheckListBox1->item(0)).center();
-  QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
-  QApplication::sendEvent(viewport, &rightClick);
+  RightClickFirstRow(form);
   EXPECT_TRUE(menuSeen);
   EXPECT_EQ(items, (QStringList{QString::fromUtf8("О программе…"),
                                 QString::fromUtf8("Журнал отправки…")}));
@@ -511,10 +519,7 @@ TEST(AboutBoxTest, TheCheckListsMenuAndF1ShowTheBuildTheServerAndTheWorkingFolde
 // item chosen with the keys) opens the real table over the window: the
 // journal's lines newest first, read only, closed by "Закрыть".
 TEST(JournalTableTest, TheCheckListsMenuOpensTheJournalNewestFirst) {
-  struct Back {
-    fs::path start = fs::current_path();
-    ~Back() { fs::current_path(start); }
-  } back;
+  const BackToStartFolder back;
   TempDir dir("journal_");
   std::ofstream(dir.Path() / "a.dbf") << "x";
   const std::string path = (dir.Path() / "kvoter" / "journal.csv").string();
@@ -561,10 +566,7 @@ TEST(JournalTableTest, TheCheckListsMenuOpensTheJournalNewestFirst) {
           if (button->text() == QString::fromUtf8("Закрыть"))
             QTest::mouseClick(button, Qt::LeftButton);
       });
-  QWidget* viewport = form.CheckListBox1->viewport();
-  const QPoint at = form.CheckListBox1->visualItemRect(form.CheckListBox1->item(0)).center();
-  QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
-  QApplication::sendEvent(viewport, &rightClick);
+  RightClickFirstRow(form);
   EXPECT_TRUE(menuSeen);
   ASSERT_TRUE(tableSeen);
   EXPECT_EQ(title, QString::fromUtf8("Журнал отправки"));
